@@ -1,0 +1,26 @@
+#pragma once
+#include <cstdint>
+
+#include "engine/board.h"
+
+// The plan for the falling piece: turn first, then shift, then drop.
+struct MovePlan {
+    int32_t columnOffset;  // planned column minus present column
+    int32_t rotationCode;  // 0 none, 1 one counterclockwise turn, 2 two, 3 one clockwise turn
+};
+
+// The evaluator kind a search on this board uses: EvalueateType, except that
+// kind 2 without a plug-in gives way to kind 1 while the stack reaches above row 10.
+int32_t SearchEvaluatorKind(const CBoard& live);
+
+// Height of the lowest column (bottom row = 1), or 0 when a column is empty.
+int32_t LowestHeight(const CBoard& live);
+
+// Tries every placement of the falling piece reachable by turning in place,
+// sliding at its present row and dropping, and for each that keeps the game
+// going every such placement of the next piece from the spawn point; keeps
+// the first pair with the best score. Never changes the live board, but every
+// simulated lock that keeps the game going draws a new piece from the
+// thread's generator, exactly as the game would.
+void PlacementSearch(const CBoard& live, int32_t& columnOffset, int32_t& rotationCode);
+MovePlan PlacementSearch(const CBoard& live);

@@ -1,0 +1,42 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+
+// A view of the game document: the shell's window, or a test's recorder.
+class IDocView {
+public:
+    virtual ~IDocView() = default;
+    // Invalidate: the picture is redrawn with the next paint.
+    virtual void OnUpdate() = 0;
+    // Paint the whole view before returning.
+    virtual void PaintNow() = 0;
+    // Show a captured image of another program's window at the view's
+    // top-left corner, until the next paint (pixels 0xAARRGGBB, row by row).
+    virtual void ShowCapture(const uint32_t* pixels, int width, int height)
+    {
+        (void)pixels, (void)width, (void)height;
+    }
+};
+
+// The modeless abort dialog of the blocking loops. Creating it disables the
+// main window; destroying it (the destructor) enables it again.
+class IProgressDialog {
+public:
+    virtual ~IProgressDialog() = default;
+    // Shows the dialog; false when it could not be created.
+    virtual bool CreateModeless() = 0;
+    // Processes pending events, then reports (once) whether an abort was asked for.
+    virtual bool PollAbort() = 0;
+};
+
+// What the document asks of the shell it runs in. The desktop program
+// implements it with Qt; the headless tool and the tests without a window.
+class IDocHost {
+public:
+    virtual ~IDocHost() = default;
+    virtual std::unique_ptr<IProgressDialog> CreateProgressDialog() = 0;
+    virtual void Sleep(int milliseconds) = 0;
+    // A warning box with the caption "Kravona" and an OK button.
+    virtual void MessageBox(const std::string& text) = 0;
+};

@@ -1,0 +1,56 @@
+#pragma once
+#include <cstdint>
+
+#include "platform/profile_store.h"
+
+// The seven game keys. They belong to the application object; each holds a
+// hot-key value: the Windows virtual-key code in the low byte, modifier flags
+// in the second.
+struct KeyBindings {
+    int32_t KeyLeft = 37;           // VK_LEFT
+    int32_t KeyRight = 39;          // VK_RIGHT
+    int32_t KeyDown = 40;           // VK_DOWN
+    int32_t KeyDrop = 96;           // VK_NUMPAD0
+    int32_t KeyRotateCC = 38;       // VK_UP
+    int32_t KeyRotateC = 35;        // VK_END
+    int32_t KeyArriveAtOnce = 110;  // VK_DECIMAL
+};
+
+// Every other user-adjustable value, read at the time of use by whoever needs
+// it. Defaults are the first-run values.
+struct Settings {
+    int32_t GameSpeed = 5;
+    int32_t HelperSpeed = 2;
+    int32_t KeepHeight = 0;
+    int32_t QuickPlayShowInterval = 1;
+    int32_t EmptyPerLine = 1;
+    int32_t ShapeDisable[7] = {0, 0, 0, 0, 0, 0, 0};
+    int32_t Width = 10;
+    int32_t Height = 20;
+    bool HelperOn = false;
+    int32_t HelperType = 0;     // AutoPlayMode: 0 simulate manual, 1 always reach, 2 extremely fast
+    int32_t EvalueateType = 0;  // evaluator kind; the value name's spelling is part of the stored format
+    int32_t SpeedIndex = 4;     // stored as "mystery1"
+};
+
+// The one instance of the settings. The program has one thread, so this is
+// its process-wide set; a thread that plays games of its own (the arena) sets
+// up its own copy before it starts.
+extern thread_local constinit Settings theSettings;
+
+inline constexpr const char* kSettingsSection = "Options";
+
+// Reads every value in table order with its first-run default. Values that
+// would break the board's capacity or the tick arithmetic fall back to their
+// first-run defaults (see SanitizeSettings); all others are kept as stored.
+void LoadSettings(krv::ProfileStore& store, KeyBindings& keys, Settings& settings = theSettings);
+
+// Writes every value in table order; HelperOn as 0 or 1. Write failures are ignored.
+void SaveSettings(krv::ProfileStore& store, const KeyBindings& keys, const Settings& settings = theSettings);
+
+// Brings values from outside the program (an edited settings file) back to
+// what the game can run with. Returns true when anything was changed.
+bool SanitizeSettings(Settings& settings);
+
+// The hidden switch of the external-client driving, read afresh on each use.
+int ReadCheatOn(krv::ProfileStore& store);

@@ -1,0 +1,46 @@
+/* Kravona evaluator plug-ins.
+ *
+ * A plug-in is a shared library whose file name ends in ".dll" (in any case),
+ * placed in the folder "PlugIn" beside the kravona executable. It exports two
+ * C functions by name. See docs/plugins.md for a walk-through.
+ */
+#ifndef KRAVONA_PLUGIN_H
+#define KRAVONA_PLUGIN_H
+
+#include <stdint.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* The evaluator's display name: a NUL-terminated string, shorter than 1024
+ * bytes, UTF-8 (code page 936 is accepted too). Called twice while loading;
+ * it must return the same text both times. */
+typedef const char* (*KravonaGetNameFn)(void);
+
+/* Scores one candidate board; higher is better. Scores are only compared
+ * with each other within one search.
+ *
+ * cells         the playing field after both placements and their row
+ *               clearing: `height` rows from the top, 20 bytes apart whatever
+ *               the width; the cell of row r (0 at the top) and column x is
+ *               cells[20 * r + x], 0 empty and 1 filled. Only columns 0 to
+ *               width - 1 are meaningful. The memory is valid only during the
+ *               call; read it, never write it.
+ * width         board width, 4 to 20.
+ * height        playing-field rows, 4 to 40 (the spawn zone is not passed).
+ * firstCleared  rows cleared by the falling piece's placement, 0 to 4.
+ * secondCleared rows cleared by the next piece's placement, 0 to 4.
+ * lowestHeight  height of the lowest column before the two placements
+ *               (bottom row = 1), or 0 when a column was empty.
+ *
+ * The function may be called from several threads at once (kravona-cli
+ * arena): keep no mutable state. */
+typedef int32_t (*KravonaEvaluateFn)(const uint8_t* cells, int32_t width, int32_t height, int32_t firstCleared,
+                                     int32_t secondCleared, int32_t lowestHeight);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

@@ -1,0 +1,21 @@
+#pragma once
+#include <string>
+#include <vector>
+
+namespace krv {
+
+// The folder of the running executable, with a trailing '/', from /proc/self/exe.
+std::string ExecutableDirectory();
+
+// Entries of a folder whose names end in ".dll" in any case, as full paths,
+// in name order (letters compared without regard to case). Directories that
+// match are listed too, as the platform's file search lists them; opening
+// them simply fails. A missing folder gives an empty list.
+std::vector<std::string> FindDllFiles(const std::string& folder);
+
+// Shared-library loading; a null handle means the file could not be loaded.
+void* OpenModule(const std::string& path);
+void* ModuleSymbol(void* module, const char* name);
+void CloseModule(void* module);
+
+}  // namespace krv

@@ -1,0 +1,23 @@
+#include "platform/profile_store.h"
+
+namespace krv {
+
+int MemoryProfileStore::GetProfileInt(const std::string& section, const std::string& name, int defaultValue)
+{
+    auto it = values.find({section, name});
+    return it == values.end() ? defaultValue : it->second;
+}
+
+bool MemoryProfileStore::WriteProfileInt(const std::string& section, const std::string& name, int value)
+{
+    values[{section, name}] = value;
+    ++writes;
+    return true;
+}
+
+bool MemoryProfileStore::Contains(const std::string& section, const std::string& name) const
+{
+    return values.count({section, name}) != 0;
+}
+
+}  // namespace krv

@@ -1,0 +1,21 @@
+#pragma once
+#include <cstdint>
+
+// The C run-time generator the game has always used: the same numbers for the
+// same seed on every machine. One sequence per thread, so searches and games
+// on other threads never disturb each other.
+namespace krv {
+
+constexpr int kRandMax = 32767;
+
+void Srand(uint32_t seed);
+int Rand();
+
+// Numbers drawn on this thread since it started (never reset by Srand).
+uint64_t RandCalls();
+
+// The generator's raw state, for code that must reproduce a stretch of draws.
+uint32_t RandState();
+void SetRandState(uint32_t state, uint64_t calls);
+
+}  // namespace krv
