@@ -39,4 +39,11 @@ public:
     virtual void Sleep(int milliseconds) = 0;
     // A warning box with the caption "Kravona" and an OK button.
     virtual void MessageBox(const std::string& text) = 0;
+    // A value of the settings section read afresh from the store (for values
+    // that are not part of Settings, such as "CheatOn"); without a store, the default.
+    virtual int GetProfileInt(const std::string& name, int defaultValue)
+    {
+        (void)name;
+        return defaultValue;
+    }
 };
