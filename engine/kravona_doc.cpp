@@ -88,7 +88,7 @@ void CKravonaDoc::GravityStep()
     const int32_t keep = theSettings.KeepHeight;
     if (keep != 0) {
         const int32_t row = board.lastRow - keep + 1;
-        if (row >= 0 && row < kGridRows) {
+        if (row >= 0 && row <= board.lastRow) {
             bool empty = true;
             for (int32_t c = 0; c < theSettings.Width && empty; ++c)
                 empty = board.grid[row][c] == 0;
