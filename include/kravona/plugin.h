@@ -2,12 +2,26 @@
  *
  * A plug-in is a shared library whose file name ends in ".dll" (in any case),
  * placed in the folder "PlugIn" beside the kravona executable. It exports two
- * C functions by name. See docs/plugins.md for a walk-through.
+ * C functions by name, `GetName` and `Evaluate`, with the types below; mark
+ * them KRAVONA_EXPORT. See docs/plugins.md for a walk-through.
  */
 #ifndef KRAVONA_PLUGIN_H
 #define KRAVONA_PLUGIN_H
 
 #include <stdint.h>
+
+#if defined(__GNUC__)
+#define KRAVONA_VISIBLE __attribute__((visibility("default")))
+#else
+#define KRAVONA_VISIBLE
+#endif
+
+/* Keeps an export visible under -fvisibility=hidden and unmangled in C++. */
+#ifdef __cplusplus
+#define KRAVONA_EXPORT extern "C" KRAVONA_VISIBLE
+#else
+#define KRAVONA_EXPORT KRAVONA_VISIBLE
+#endif
 
 #ifdef __cplusplus
 extern "C" {
@@ -15,7 +29,8 @@ extern "C" {
 
 /* The evaluator's display name: a NUL-terminated string, shorter than 1024
  * bytes, UTF-8 (code page 936 is accepted too). Called twice while loading;
- * it must return the same text both times. */
+ * it must return the same text both times. A null pointer or a longer text
+ * leaves the plug-in unloaded. */
 typedef const char* (*KravonaGetNameFn)(void);
 
 /* Scores one candidate board; higher is better. Scores are only compared

@@ -1,0 +1,27 @@
+/* Probelet-low: the lowest possible stack, nothing else. */
+#include "kravona/plugin.h"
+
+/* "随时保持最低" in code page 936. */
+static const char name[] = "\xCB\xE6\xCA\xB1\xB1\xA3\xB3\xD6\xD7\xEE\xB5\xCD";
+
+KRAVONA_EXPORT const char* GetName(void) { return name; }
+
+KRAVONA_EXPORT int32_t Evaluate(const uint8_t* cells, int32_t width, int32_t height, int32_t firstCleared,
+                                int32_t secondCleared, int32_t lowestHeight)
+{
+    (void)firstCleared;
+    (void)secondCleared;
+    (void)lowestHeight;
+    int32_t t = 0;
+    for (; t < height; ++t) {
+        int32_t x = 0;
+        while (x < width && !cells[20 * t + x])
+            ++x;
+        if (x < width)
+            break;
+    }
+    return t;
+}
+
+_Static_assert(_Generic(&GetName, KravonaGetNameFn: 1, default: 0), "GetName has the wrong type");
+_Static_assert(_Generic(&Evaluate, KravonaEvaluateFn: 1, default: 0), "Evaluate has the wrong type");

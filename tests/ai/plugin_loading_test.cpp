@@ -1,0 +1,182 @@
+#include <dlfcn.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <utility>
+#include <vector>
+
+#include "ai/evaluator.h"
+#include "plugin_folder.h"
+#include "plugin_test_support.h"
+
+namespace {
+
+using PluginLoading = PluginFixture;
+
+// The names in slots 0, 1 and 2; "-" for an empty slot.
+std::vector<std::string> SlotNames()
+{
+    std::vector<std::string> names;
+    for (const PluginSlot& slot : PluginSlots)
+        names.push_back(slot.loaded ? slot.name : "-");
+    return names;
+}
+
+TEST_F(PluginLoading, SlotsFillFromTwoDownwardInNameOrder)
+{
+    using Files = std::vector<std::pair<std::string, std::string>>;  // fixture, file name
+    const struct {
+        const char* what;
+        Files files;
+        std::vector<std::string> expected;
+    } cases[] = {
+        {"one plug-in", {{"alpha", "a.dll"}}, {"-", "-", "Alpha"}},
+        {"two plug-ins", {{"alpha", "a.dll"}, {"beta", "b.dll"}}, {"-", "Beta", "Alpha"}},
+        {"four plug-ins, names in any case",
+         {{"delta", "d.dll"}, {"gamma", "C.DLL"}, {"beta", "b.Dll"}, {"alpha", "a.dll"}},
+         {"Gamma", "Beta", "Alpha"}},
+        {"a library without Evaluate listed first",
+         {{"getname_only", "0.dll"}, {"alpha", "a.dll"}},
+         {"-", "-", "Alpha"}},
+        {"not a .dll file", {{"alpha", "a.so"}, {"beta", "a.dll.bak"}, {"gamma", "g.dll"}}, {"-", "-", "Gamma"}},
+    };
+    for (const auto& c : cases) {
+        ClearPluginSlots();
+        PluginFolder folder;
+        for (const auto& [fixture, fileName] : c.files)
+            folder.AddFixture(fixture, fileName);
+        LoadPluginsFrom(folder.Path());
+        EXPECT_EQ(SlotNames(), c.expected) << c.what;
+    }
+}
+
+TEST_F(PluginLoading, UnusableFilesAreSkippedSilently)
+{
+    PluginFolder folder;
+    folder.AddFile("1-junk.dll", "this is not a library\n");
+    folder.AddFile("2-empty.dll", "");
+    folder.AddDirectory("3-folder.dll");
+    const std::vector<std::string> refused = {
+        folder.AddFixture("evaluate_only", "4-evaluate-only.dll"),
+        folder.AddFixture("getname_only", "5-getname-only.dll"),
+        folder.AddFixture("null_name", "6-null-name.dll"),
+        folder.AddFixture("name_1024", "7-long-name.dll"),
+    };
+    const std::string usable = folder.AddFixture("alpha", "8-alpha.dll");
+    LoadPluginsFrom(folder.Path());
+    EXPECT_EQ(SlotNames(), (std::vector<std::string>{"-", "-", "Alpha"}));
+    for (const std::string& path : refused)
+        EXPECT_FALSE(IsLoaded(path)) << path << " was refused but stays loaded";
+    ClearPluginSlots();
+    EXPECT_TRUE(IsLoaded(usable)) << "a plug-in that loaded stays loaded";
+}
+
+TEST_F(PluginLoading, UnreadableFileIsSkipped)
+{
+    PluginFolder folder;
+    const std::string locked = folder.AddFixture("alpha", "a.dll");
+    folder.AddFixture("beta", "b.dll");
+    chmod(locked.c_str(), 0);
+    if (access(locked.c_str(), R_OK) == 0)
+        GTEST_SKIP() << "running with privileges that read any file";
+    LoadPluginsFrom(folder.Path());
+    EXPECT_EQ(SlotNames(), (std::vector<std::string>{"-", "-", "Beta"}));
+}
+
+TEST_F(PluginLoading, NoFolderOrNoLibrariesFillNothing)
+{
+    LoadPluginsFrom("/nonexistent/kravona/PlugIn");
+    EXPECT_EQ(SlotNames(), (std::vector<std::string>{"-", "-", "-"}));
+    PluginFolder folder;
+    folder.AddFile("readme.txt", "no plug-ins here");
+    LoadPluginsFrom(folder.Path());
+    EXPECT_EQ(SlotNames(), (std::vector<std::string>{"-", "-", "-"}));
+}
+
+TEST_F(PluginLoading, FilesAfterTheThirdPlugInAreNeverOpened)
+{
+    PluginFolder folder;
+    folder.AddFixture("alpha", "a.dll");
+    folder.AddFixture("beta", "b.dll");
+    folder.AddFixture("gamma", "c.dll");
+    const std::string fourth = folder.AddFixture("delta", "d.dll");
+    LoadPluginsFrom(folder.Path());
+    EXPECT_EQ(SlotNames(), (std::vector<std::string>{"Gamma", "Beta", "Alpha"}));
+    EXPECT_FALSE(IsLoaded(fourth));
+}
+
+TEST_F(PluginLoading, NamesUpTo1023BytesAreTakenWhole)
+{
+    PluginFolder folder;
+    PluginSlot slot{};
+    ASSERT_TRUE(LoadPlugin(slot, folder.AddFixture("name_1023", "n.dll")));
+    ASSERT_TRUE(slot.loaded);
+    const std::string expected = "L" + std::string(1021, 'n') + "z";
+    EXPECT_EQ(std::string(slot.name), expected);
+
+    EXPECT_FALSE(LoadPlugin(slot, folder.AddFixture("name_1024", "m.dll")));
+    EXPECT_FALSE(slot.loaded);
+}
+
+// What the fixture's Evaluate received last; read through the library's own export.
+struct FixtureCall {
+    const uint8_t* cells;
+    int32_t width, height, firstCleared, secondCleared, lowestHeight;
+    uint8_t bottomLeft;
+};
+
+FixtureCall LastCall(const std::string& path)
+{
+    void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD);
+    EXPECT_NE(handle, nullptr) << path;
+    if (!handle)
+        return {};
+    const FixtureCall call = *static_cast<const FixtureCall*>(dlsym(handle, "FixtureLastCall"));
+    dlclose(handle);
+    return call;
+}
+
+TEST_F(PluginLoading, PlugInReadsThePlayingFieldInPlace)
+{
+    PluginFolder folder;
+    const std::string path = folder.AddFixture("alpha", "a.dll");
+    LoadPluginsFrom(folder.Path());
+    CBoard board = Field10x20({"#........."});
+    EXPECT_EQ(EvaluateSelected(2, board, 1, 2, 3), 101);
+    const FixtureCall call = LastCall(path);
+    EXPECT_EQ(call.cells, &board.grid[4][0]);
+    EXPECT_EQ(call.cells + 380, &board.grid[23][0]);
+    EXPECT_EQ(call.bottomLeft, 1);
+    EXPECT_EQ(call.width, 10);
+    EXPECT_EQ(call.height, 20);
+    EXPECT_EQ(call.firstCleared, 1);
+    EXPECT_EQ(call.secondCleared, 2);
+    EXPECT_EQ(call.lowestHeight, 3);
+}
+
+TEST_F(PluginLoading, DispatchUsesTheSlotOfTheKind)
+{
+    const CBoard board = Field10x20(kTwoHoles);
+    PluginFolder folder;
+    folder.AddFixture("alpha", "a.dll");
+    LoadPluginsFrom(folder.Path());
+    EXPECT_EQ(EvaluateSelected(2, board, 0, 0, 0), 101);
+    EXPECT_EQ(EvaluateSelected(1, board, 0, 0, 0), EvaluateOrvane(board, 0, 0, 0));
+    EXPECT_EQ(EvaluateSelected(0, board, 0, 0, 0), EvaluateStandard(board, 0, 0, 0));
+
+    ClearPluginSlots();
+    folder.AddFixture("beta", "b.dll");
+    folder.AddFixture("gamma", "c.dll");
+    LoadPluginsFrom(folder.Path());
+    const struct {
+        int kind, expected;
+    } cases[] = {{0, 103}, {1, 102}, {2, 101}, {3, 103}, {7, 103}, {-1, 103}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(EvaluateSelected(c.kind, board, 0, 0, 0), c.expected) << c.kind;
+        theSettings.EvalueateType = c.kind;
+        EXPECT_EQ(EvaluateSelected(board, 0, 0, 0), c.expected) << c.kind;
+    }
+}
+
+}  // namespace
