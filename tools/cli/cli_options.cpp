@@ -1,0 +1,56 @@
+#include "tools/cli/cli_options.h"
+
+#include <sys/stat.h>
+
+#include <iostream>
+#include <iterator>
+
+#include "ai/plugins.h"
+#include "engine/piece.h"
+
+int ParsePieceLetter(const std::string& option, const std::string& letter)
+{
+    if (letter.size() == 1)
+        for (int t = 0; t < kPieceTypeCount; ++t)
+            if (kPieceLetters[t] == letter[0])
+                return t;
+    throw UsageError(option + ": unknown piece '" + letter + "'; use one of O S Z I L T J");
+}
+
+void ApplyDisabledShapes(const std::string& letters, int32_t (&shapeDisable)[7])
+{
+    for (int32_t& v : shapeDisable)
+        v = 0;
+    for (char c : letters)
+        shapeDisable[ParsePieceLetter("--disable", std::string(1, c))] = 1;
+    int enabled = 0;
+    for (int32_t v : shapeDisable)
+        enabled += v == 0;
+    if (enabled == 0)
+        throw UsageError("--disable: at least one of the seven shapes must stay enabled");
+}
+
+BoardText ReadBoardFromStdin()
+{
+    const std::string text((std::istreambuf_iterator<char>(std::cin)), std::istreambuf_iterator<char>());
+    BoardText board;
+    std::string error;
+    if (!ParseBoardText(text, board, error))
+        throw UsageError("board on standard input: " + error);
+    return board;
+}
+
+void RequireRange(const std::string& option, long long value, long long lo, long long hi)
+{
+    if (value < lo || value > hi)
+        throw UsageError(option + ": " + std::to_string(value) + " is outside " + std::to_string(lo) + ".." +
+                         std::to_string(hi));
+}
+
+void LoadPluginFolder(const std::string& folder)
+{
+    struct stat st {};
+    if (stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+        throw UsageError("--plugins: no such folder: " + folder);
+    LoadPluginsFrom(folder);
+}

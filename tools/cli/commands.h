@@ -1,0 +1,15 @@
+#pragma once
+#include <CLI/CLI.hpp>
+#include <atomic>
+#include <functional>
+
+// Each subcommand registers its options and returns what runs it.
+using CommandRun = std::function<int()>;
+
+CommandRun AddPlanCommand(CLI::App& app);
+CommandRun AddEvaluateCommand(CLI::App& app);
+CommandRun AddPlayCommand(CLI::App& app);
+CommandRun AddArenaCommand(CLI::App& app);
+
+// Set by SIGINT; long runs stop at their next chance and still report.
+extern std::atomic<bool> interrupted;

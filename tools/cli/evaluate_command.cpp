@@ -1,0 +1,52 @@
+#include <iostream>
+#include <memory>
+
+#include <nlohmann/json.hpp>
+
+#include "ai/plugins.h"
+#include "engine/settings.h"
+#include "tools/cli/cli_options.h"
+#include "tools/cli/commands.h"
+
+namespace {
+
+struct EvaluateArgs {
+    int evaluator = 0, firstCleared = 0, secondCleared = 0, lowestHeight = 0;
+    std::string plugins;
+};
+
+int RunEvaluate(const EvaluateArgs& a)
+{
+    RequireRange("--evaluator", a.evaluator, 0, 2);
+    RequireRange("--first-cleared", a.firstCleared, 0, 4);
+    RequireRange("--second-cleared", a.secondCleared, 0, 4);
+    theSettings = Settings{};
+    if (!a.plugins.empty())
+        LoadPluginFolder(a.plugins);
+    const BoardText text = ReadBoardFromStdin();
+    RequireRange("--lowest-height", a.lowestHeight, 0, text.height);
+    CBoard board{};
+    board.current = board.next = CPiece{0, 0, 0, 0};
+    LoadBoardText(text, board);
+    nlohmann::ordered_json out;
+    out["score"] = EvaluateSelected(a.evaluator, board, a.firstCleared, a.secondCleared, a.lowestHeight);
+    std::cout << out.dump() << "\n";
+    return 0;
+}
+
+}  // namespace
+
+CommandRun AddEvaluateCommand(CLI::App& app)
+{
+    auto args = std::make_shared<EvaluateArgs>();
+    CLI::App* sub = app.add_subcommand("evaluate", "Score a board read from standard input (same text as plan) "
+                                                   "with an evaluator kind, as the search would.\n"
+                                                   "Prints {\"score\"}.");
+    sub->add_option("--evaluator", args->evaluator, "evaluator kind 0..2 (default 0); a plug-in in that slot serves it");
+    sub->add_option("--plugins", args->plugins, "load evaluator plug-ins (*.dll) from this folder into the slots");
+    sub->add_option("--first-cleared", args->firstCleared, "rows the first placement cleared, 0..4 (default 0)");
+    sub->add_option("--second-cleared", args->secondCleared, "rows the second placement cleared, 0..4 (default 0)");
+    sub->add_option("--lowest-height", args->lowestHeight,
+                    "height of the lowest column before the placements, 0 when one was empty (default 0)");
+    return [args] { return RunEvaluate(*args); };
+}

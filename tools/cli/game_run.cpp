@@ -1,0 +1,92 @@
+#include "tools/cli/game_run.h"
+
+#include <chrono>
+
+#include "autoplay/headless_host.h"
+#include "engine/board_text.h"
+#include "engine/kravona_doc.h"
+#include "platform/clock.h"
+#include "platform/random.h"
+
+namespace {
+
+int32_t Placements(const LineStats& stats)
+{
+    int32_t n = 0;
+    for (int32_t v : stats.placements)
+        n += v;
+    return n;
+}
+
+}  // namespace
+
+PlayResult PlayGame(const PlayOptions& options, const std::atomic<bool>* stop)
+{
+    theSettings = options.settings;
+    theSettings.HelperOn = true;
+    theSettings.HelperType = 2;
+    krv::SetFixedClock(static_cast<int64_t>(options.seed));
+
+    CKravonaDoc doc;
+    HeadlessHost host;
+    doc.host = &host;
+    int32_t reported = 0;
+    host.abortRequested = [&] {
+        const int32_t made = Placements(doc.lineStats);
+        if (options.progress) {
+            options.progress->fetch_add(made - reported, std::memory_order_relaxed);
+            reported = made;
+        }
+        return made >= options.pieces || (stop && stop->load(std::memory_order_relaxed));
+    };
+    doc.OnNewDocument();
+
+    const uint64_t drawsBefore = krv::RandCalls();
+    const auto start = std::chrono::steady_clock::now();
+    if (options.pieces > 0)
+        doc.OnNewGame();  // seeds from the clock and runs the fast play to its end
+    const auto end = std::chrono::steady_clock::now();
+    krv::SetFixedClock(std::nullopt);
+    if (options.progress)
+        options.progress->fetch_add(Placements(doc.lineStats) - reported, std::memory_order_relaxed);
+
+    PlayResult r;
+    r.seed = options.seed;
+    r.placements = Placements(doc.lineStats);
+    for (int k = 0; k < 5; ++k) {
+        r.cleared[k] = doc.lineStats.placements[k];
+        r.lines += k * doc.lineStats.placements[k];
+    }
+    r.rowsRaised = doc.lineStats.rowsRaised;
+    r.gameOver = doc.state == kGameOver && options.pieces > 0;
+    r.randCalls = krv::RandCalls() - drawsBefore;
+    r.board = PlayingFieldRows(doc.board);
+    r.currentType = kPieceLetters[doc.board.current.type];
+    r.currentRotation = doc.board.current.rotation;
+    r.currentColumn = doc.board.current.column;
+    r.currentRow = doc.board.current.row;
+    r.nextType = kPieceLetters[doc.board.next.type];
+    r.seconds = std::chrono::duration<double>(end - start).count();
+    r.placementsPerSecond = r.seconds > 0 ? r.placements / r.seconds : 0;
+    return r;
+}
+
+nlohmann::ordered_json ToJson(const PlayResult& r)
+{
+    nlohmann::ordered_json j;
+    j["placements"] = r.placements;
+    j["cleared"] = {r.cleared[0], r.cleared[1], r.cleared[2], r.cleared[3], r.cleared[4]};
+    j["rowsRaised"] = r.rowsRaised;
+    j["lines"] = r.lines;
+    j["gameOver"] = r.gameOver;
+    j["randCalls"] = r.randCalls;
+    j["board"] = r.board;
+    j["current"] = {{"type", std::string(1, r.currentType)},
+                    {"rotation", r.currentRotation},
+                    {"column", r.currentColumn},
+                    {"row", r.currentRow}};
+    j["next"] = std::string(1, r.nextType);
+    j["seconds"] = r.seconds;
+    j["placementsPerSecond"] = r.placementsPerSecond;
+    return j;
+}

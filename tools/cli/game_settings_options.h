@@ -1,0 +1,17 @@
+#pragma once
+#include <string>
+
+#include <CLI/CLI.hpp>
+
+#include "engine/settings.h"
+
+// The game options that play and arena share, checked against the ranges
+// the program's own options dialog keeps.
+struct GameSettingsArgs {
+    int width = 10, height = 20, evaluator = 0, keepHeight = 0, emptyPerLine = 1, showInterval = 1;
+    std::string disable, plugins;
+
+    void Register(CLI::App& sub, bool withEvaluator = true);
+    // Validates, loads the plug-ins when asked, and gives the settings of a game.
+    Settings ToSettings() const;
+};

@@ -1,0 +1,84 @@
+#include <iostream>
+#include <memory>
+
+#include <nlohmann/json.hpp>
+
+#include "ai/placement_search.h"
+#include "engine/settings.h"
+#include "platform/random.h"
+#include "tools/cli/cli_options.h"
+#include "tools/cli/commands.h"
+
+namespace {
+
+struct PlanArgs {
+    std::string current, next, plugins, disable;
+    int rotation = 0, row = 0, evaluator = 0;
+    int column = 0;
+    bool columnGiven = false;
+    long long seed = 1;
+};
+
+int RunPlan(const PlanArgs& a)
+{
+    const int currentType = ParsePieceLetter("--current", a.current);
+    const int nextType = ParsePieceLetter("--next", a.next);
+    RequireRange("--rotation", a.rotation, 0, 3);
+    RequireRange("--evaluator", a.evaluator, 0, 2);
+    RequireRange("--seed", a.seed, 0, 0xFFFFFFFFLL);
+    theSettings = Settings{};
+    ApplyDisabledShapes(a.disable, theSettings.ShapeDisable);
+    theSettings.EvalueateType = a.evaluator;
+    if (!a.plugins.empty())
+        LoadPluginFolder(a.plugins);
+    const BoardText text = ReadBoardFromStdin();
+
+    CBoard board{};
+    board.current = CPiece{currentType, 0, 0, 0};
+    board.next = CPiece{nextType, 0, 0, 0};
+    LoadBoardText(text, board);
+    board.current.rotation = a.rotation;
+    board.current.column = a.columnGiven ? a.column : board.spawnColumn;
+    board.current.row = a.row;
+    RequireRange("--row", a.row, 0, board.lastRow);
+    // Fits tests the cells one row below, so ask it from one row above.
+    CPiece above = board.current;
+    --above.row;
+    if (!board.Fits(above, kDirDown))
+        throw UsageError("the current piece " + a.current + " in rotation " + std::to_string(a.rotation) +
+                         " does not fit at column " + std::to_string(board.current.column) + ", row " +
+                         std::to_string(a.row) + " (rows count from the top of the spawn zone)");
+
+    krv::Srand(static_cast<uint32_t>(a.seed));
+    const uint64_t before = krv::RandCalls();
+    const MovePlan plan = PlacementSearch(board);
+    nlohmann::ordered_json out;
+    out["columnOffset"] = plan.columnOffset;
+    out["rotationCode"] = plan.rotationCode;
+    out["randCalls"] = krv::RandCalls() - before;
+    std::cout << out.dump() << "\n";
+    return 0;
+}
+
+}  // namespace
+
+CommandRun AddPlanCommand(CLI::App& app)
+{
+    auto args = std::make_shared<PlanArgs>();
+    CLI::App* sub = app.add_subcommand("plan", "Plan the falling piece on a board read from standard input: "
+                                               "Height lines of Width characters, '#' filled, '.' empty, top first.\n"
+                                               "Prints {\"columnOffset\", \"rotationCode\", \"randCalls\"}.");
+    sub->add_option("--current", args->current, "falling piece: O S Z I L T J")->required();
+    sub->add_option("--next", args->next, "next piece: O S Z I L T J")->required();
+    sub->add_option("--rotation", args->rotation, "rotation of the falling piece, 0..3 (default 0)");
+    sub->add_option("--column", args->column, "column of the piece's 4x4 mask (default: the spawn column, Width/2-2)");
+    sub->add_option("--row", args->row, "row of the piece's mask, counted from the top of the spawn zone (default 0)");
+    sub->add_option("--evaluator", args->evaluator, "evaluator kind 0..2 (standard, Orvane, Orvane attack; default 0)");
+    sub->add_option("--plugins", args->plugins, "load evaluator plug-ins (*.dll) from this folder into the slots");
+    sub->add_option("--disable", args->disable, "letters of shapes the generator never draws, e.g. SZ");
+    sub->add_option("--seed", args->seed, "seed of the generator before the search (default 1)");
+    return [args, sub] {
+        args->columnGiven = sub->count("--column") > 0;
+        return RunPlan(*args);
+    };
+}

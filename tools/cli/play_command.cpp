@@ -1,0 +1,43 @@
+#include <iostream>
+#include <memory>
+
+#include "tools/cli/cli_options.h"
+#include "tools/cli/commands.h"
+#include "tools/cli/game_run.h"
+#include "tools/cli/game_settings_options.h"
+
+namespace {
+
+struct PlayArgs {
+    long long seed = 0;
+    int pieces = 1000;
+    GameSettingsArgs game;
+};
+
+int RunPlay(const PlayArgs& a)
+{
+    RequireRange("--seed", a.seed, 0, 0xFFFFFFFFLL);
+    RequireRange("--pieces", a.pieces, 0, 1000000000);
+    PlayOptions options;
+    options.seed = static_cast<uint32_t>(a.seed);
+    options.pieces = a.pieces;
+    options.settings = a.game.ToSettings();
+    const PlayResult result = PlayGame(options, &interrupted);
+    std::cout << ToJson(result).dump() << "\n";
+    return 0;
+}
+
+}  // namespace
+
+CommandRun AddPlayCommand(CLI::App& app)
+{
+    auto args = std::make_shared<PlayArgs>();
+    CLI::App* sub = app.add_subcommand(
+        "play", "Play one seeded game with the automatic player in the extremely fast mode, as the program does, "
+                "until the game is over or --pieces placements were made (checked at each display point).\n"
+                "Ctrl+C stops at the next display point and still prints the result so far.");
+    sub->add_option("--seed", args->seed, "what the clock reads at the new game, so the generator's seed")->required();
+    sub->add_option("--pieces", args->pieces, "stop after this many placements (default 1000)");
+    args->game.Register(*sub);
+    return [args] { return RunPlay(*args); };
+}
