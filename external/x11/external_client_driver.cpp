@@ -1,4 +1,5 @@
-// Placeholder until the X11 driving lands: says plainly that it cannot drive.
 #include "engine/kravona_doc.h"
+#include "external/client_driver.h"
+#include "external/x11/x11_client_backend.h"
 
-void CKravonaDoc::ExternalClientDriver() { Host().MessageBox("Driving another program's window is not available yet."); }
+void CKravonaDoc::ExternalClientDriver() { DriveExternalClient(*this, OpenX11ClientBackend); }
