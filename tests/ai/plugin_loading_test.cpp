@@ -3,10 +3,12 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <filesystem>
 #include <utility>
 #include <vector>
 
 #include "ai/evaluator.h"
+#include "platform/module_loader.h"
 #include "plugin_folder.h"
 #include "plugin_test_support.h"
 
@@ -104,6 +106,18 @@ TEST_F(PluginLoading, FilesAfterTheThirdPlugInAreNeverOpened)
     LoadPluginsFrom(folder.Path());
     EXPECT_EQ(SlotNames(), (std::vector<std::string>{"Gamma", "Beta", "Alpha"}));
     EXPECT_FALSE(IsLoaded(fourth));
+}
+
+TEST_F(PluginLoading, LoadPluginsReadsTheFolderBesideTheExecutable)
+{
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::path(krv::ExecutableDirectory()) / "PlugIn";
+    ASSERT_FALSE(fs::exists(folder)) << folder << " is left over from an earlier run";
+    fs::create_directory(folder);
+    fs::copy_file(std::string(KRAVONA_FIXTURE_DIR) + "/beta.dll", folder / "beta.dll");
+    LoadPlugins();
+    fs::remove_all(folder);
+    EXPECT_EQ(SlotNames(), (std::vector<std::string>{"-", "-", "Beta"}));
 }
 
 TEST_F(PluginLoading, NamesUpTo1023BytesAreTakenWhole)
