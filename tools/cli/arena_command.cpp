@@ -23,6 +23,7 @@ struct ArenaArgs {
     std::vector<int> evaluators;
     int threads = 0;
     bool json = false;
+    bool threadsGiven = false;
     GameSettingsArgs game;
 };
 
@@ -101,7 +102,7 @@ int RunArena(ArenaArgs& a)
     for (int k : a.evaluators)
         RequireRange("--evaluator", k, 0, 2);
     const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-    if (a.threads == 0)
+    if (!a.threadsGiven)
         a.threads = cores;
     RequireRange("--threads", a.threads, 1, 1024);
     const Settings base = a.game.ToSettings();  // loads the plug-ins once, before any thread starts
@@ -243,5 +244,8 @@ CommandRun AddArenaCommand(CLI::App& app)
     sub->add_option("--threads", args->threads, "threads to play on (default: the machine's cores)");
     sub->add_flag("--json", args->json, "one JSON object instead of the table");
     args->game.Register(*sub, false);
-    return [args] { return RunArena(*args); };
+    return [args, sub] {
+        args->threadsGiven = sub->count("--threads") > 0;
+        return RunArena(*args);
+    };
 }
