@@ -1,0 +1,9 @@
+#pragma once
+#include <QDialog>
+
+// "关于 Kravona": the icon, the name and the version.
+class CAboutDlg : public QDialog {
+    Q_OBJECT
+public:
+    explicit CAboutDlg(QWidget* parent = nullptr);
+};

@@ -1,0 +1,125 @@
+#include "app/command_table.h"
+
+#include <iterator>
+
+#include "app/kravona_app.h"
+#include "app/main_frame.h"
+
+namespace {
+
+const CommandText kTexts[] = {
+    {ID_GAME_NEW, "新游戏(&N)\tF2", "开始一局新游戏", "新游戏"},
+    {ID_GAME_PAUSE, "暂停/继续游戏(&P)\tPause", "暂停当前游戏或者恢复当前游戏", nullptr},
+    {ID_GAME_END, "结束游戏(&E)", "结束当前游戏", nullptr},
+    {ID_ADD_ROW, "增加一行\t1", "在底部增加一行", "增加一行"},
+    {ID_REMOVE_ROW, "消去一行\t2", "在底部消去一行", "消去一行"},
+    {ID_APP_EXIT, "退出(&X)", "退出应用程序；提示保存文档", "退出"},
+    {ID_HELPER_ON, "自动操作生效(&O)\tF5", "启动/关闭自动操作", "自动操作开关"},
+    {ID_HELPER_SIMULATE, "模拟手工\tF6", "模拟手工操作", "模拟手工"},
+    {ID_HELPER_ALWAYS_REACH, "总能到位\tF7", "旋转或平移时不会被卡住", "总能到位"},
+    {ID_HELPER_EXTREMELY_FAST, "无比快速\tF8", "以最快的速度运行", "无比快速"},
+    {ID_EVALUATOR_STANDARD, "标准算法\tF9", "使用标准算法进行自动操作", "标准算法"},
+    {ID_EVALUATOR_ORVANE, "Orvane算法\tF10", "使用网友Orvane提供的算法进行自动操作", "Orvane算法"},
+    {ID_EVALUATOR_ORVANE_ATTACK, "Orvane攻击算法\tF11", "Orvane的倾向于消两行的算法", "Orvane攻击算法"},
+    {ID_KEY_SETTINGS, "设定按键(&K)", "设定键盘输入配置", nullptr},
+    {ID_GAME_OPTIONS, "游戏选项(&O)", "设定宽度,高度,方块", nullptr},
+    {ID_APP_ABOUT, "关于 Kravona(&A)...", "显示程序信息，版本号和版权", "关于"},
+};
+
+}  // namespace
+
+const CommandText* FindCommandText(int id)
+{
+    for (const CommandText& t : kTexts)
+        if (t.id == id)
+            return &t;
+    return nullptr;
+}
+
+const std::vector<MenuPopup>& MenuLayout()
+{
+    static const std::vector<MenuPopup> menus = {
+        {"游戏(&G)", {ID_GAME_NEW, ID_GAME_PAUSE, ID_GAME_END, 0, ID_ADD_ROW, ID_REMOVE_ROW, 0, ID_APP_EXIT}},
+        {"自动操作(&A)",
+         {ID_HELPER_ON, 0, ID_HELPER_SIMULATE, ID_HELPER_ALWAYS_REACH, ID_HELPER_EXTREMELY_FAST, 0,
+          ID_EVALUATOR_STANDARD, ID_EVALUATOR_ORVANE, ID_EVALUATOR_ORVANE_ATTACK}},
+        {"选项(&O)", {ID_KEY_SETTINGS, ID_GAME_OPTIONS}},
+        {"帮助(&H)", {ID_APP_ABOUT}},
+    };
+    return menus;
+}
+
+const std::vector<int>& ToolbarLayout()
+{
+    static const std::vector<int> buttons = {
+        ID_GAME_NEW, 0, ID_HELPER_ON, 0, ID_HELPER_SIMULATE, ID_HELPER_ALWAYS_REACH, ID_HELPER_EXTREMELY_FAST, 0,
+        ID_EVALUATOR_STANDARD, ID_EVALUATOR_ORVANE, ID_EVALUATOR_ORVANE_ATTACK, 0, ID_APP_ABOUT,
+    };
+    return buttons;
+}
+
+const std::vector<Accelerator>& AcceleratorTable()
+{
+    static const std::vector<Accelerator> table = {
+        {QKeySequence(Qt::Key_1), ID_ADD_ROW},
+        {QKeySequence(Qt::Key_2), ID_REMOVE_ROW},
+        {QKeySequence(Qt::CTRL | Qt::Key_C), ID_EDIT_COPY},
+        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::ALT | Qt::Key_C), ID_EXTERNAL_CLIENT},
+        {QKeySequence(Qt::CTRL | Qt::Key_N), ID_FILE_NEW},
+        {QKeySequence(Qt::CTRL | Qt::Key_O), ID_FILE_OPEN},
+        {QKeySequence(Qt::CTRL | Qt::Key_S), ID_FILE_SAVE},
+        {QKeySequence(Qt::CTRL | Qt::Key_V), ID_EDIT_PASTE},
+        {QKeySequence(Qt::ALT | Qt::Key_Backspace), ID_EDIT_UNDO},
+        {QKeySequence(Qt::SHIFT | Qt::Key_Delete), ID_EDIT_CUT},
+        {QKeySequence(Qt::Key_F10), ID_EVALUATOR_ORVANE},
+        {QKeySequence(Qt::Key_F11), ID_EVALUATOR_ORVANE_ATTACK},
+        {QKeySequence(Qt::Key_F2), ID_GAME_NEW},
+        {QKeySequence(Qt::Key_F5), ID_HELPER_ON},
+        {QKeySequence(Qt::Key_F6), ID_HELPER_SIMULATE},
+        {QKeySequence(Qt::Key_F7), ID_HELPER_ALWAYS_REACH},
+        {QKeySequence(Qt::Key_F8), ID_HELPER_EXTREMELY_FAST},
+        {QKeySequence(Qt::Key_F9), ID_EVALUATOR_STANDARD},
+        {QKeySequence(Qt::CTRL | Qt::Key_Insert), ID_EDIT_COPY},
+        {QKeySequence(Qt::SHIFT | Qt::Key_Insert), ID_EDIT_PASTE},
+        {QKeySequence(Qt::Key_Pause), ID_GAME_PAUSE},
+        {QKeySequence(Qt::CTRL | Qt::Key_X), ID_EDIT_CUT},
+        {QKeySequence(Qt::CTRL | Qt::Key_Z), ID_EDIT_UNDO},
+    };
+    return table;
+}
+
+std::vector<Command> BuildCommandTable(CKravonaApp& app)
+{
+    CKravonaDoc& doc = app.Doc();
+    auto docCommand = [&doc](void (CKravonaDoc::*fn)()) { return [&doc, fn] { (doc.*fn)(); }; };
+    auto docUpdate = [&doc](void (CKravonaDoc::*fn)(CCmdUI&) const) {
+        return [&doc, fn](CCmdUI& ui) { (doc.*fn)(ui); };
+    };
+    return {
+        {ID_GAME_NEW, docCommand(&CKravonaDoc::OnNewGame), nullptr},
+        {ID_GAME_PAUSE, docCommand(&CKravonaDoc::OnPauseGame), docUpdate(&CKravonaDoc::OnUpdateGameStarted)},
+        {ID_GAME_END, docCommand(&CKravonaDoc::OnEndGame), docUpdate(&CKravonaDoc::OnUpdateGameStarted)},
+        {ID_ADD_ROW, docCommand(&CKravonaDoc::OnAddRow), docUpdate(&CKravonaDoc::OnUpdateRowCommands)},
+        {ID_REMOVE_ROW, docCommand(&CKravonaDoc::OnRemoveRow), docUpdate(&CKravonaDoc::OnUpdateRowCommands)},
+        {ID_APP_EXIT, [&app] { app.Frame()->close(); }, nullptr},
+        {ID_HELPER_ON, docCommand(&CKravonaDoc::OnHelperOn), docUpdate(&CKravonaDoc::OnUpdateHelperOn)},
+        {ID_HELPER_SIMULATE, docCommand(&CKravonaDoc::OnHelperSimulate), docUpdate(&CKravonaDoc::OnUpdateHelperSimulate)},
+        {ID_HELPER_ALWAYS_REACH, docCommand(&CKravonaDoc::OnHelperAlwaysReach),
+         docUpdate(&CKravonaDoc::OnUpdateHelperAlwaysReach)},
+        {ID_HELPER_EXTREMELY_FAST, docCommand(&CKravonaDoc::OnHelperExtremelyFast),
+         docUpdate(&CKravonaDoc::OnUpdateHelperExtremelyFast)},
+        {ID_EVALUATOR_STANDARD, docCommand(&CKravonaDoc::OnEvaluatorStandard),
+         docUpdate(&CKravonaDoc::OnUpdateEvaluatorStandard)},
+        {ID_EVALUATOR_ORVANE, docCommand(&CKravonaDoc::OnEvaluatorOrvane),
+         docUpdate(&CKravonaDoc::OnUpdateEvaluatorOrvane)},
+        {ID_EVALUATOR_ORVANE_ATTACK, docCommand(&CKravonaDoc::OnEvaluatorOrvaneAttack),
+         docUpdate(&CKravonaDoc::OnUpdateEvaluatorOrvaneAttack)},
+        {ID_KEY_SETTINGS, docCommand(&CKravonaDoc::OnKeySettings), nullptr},
+        {ID_GAME_OPTIONS, docCommand(&CKravonaDoc::OnGameOptions), docUpdate(&CKravonaDoc::OnUpdateGameOptions)},
+        {ID_APP_ABOUT, [&app] { app.OnAppAbout(); }, nullptr},
+        {ID_EXTERNAL_CLIENT, docCommand(&CKravonaDoc::ExternalClientDriver), nullptr},
+        {ID_FILE_NEW, [&app] { app.OnFileNew(); }, nullptr},
+        {ID_FILE_OPEN, [&app] { app.OnFileOpen(); }, nullptr},
+        {ID_FILE_SAVE, [&app] { app.OnFileSave(); }, nullptr},
+    };
+}

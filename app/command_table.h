@@ -1,0 +1,44 @@
+#pragma once
+#include <functional>
+#include <vector>
+
+#include <QKeySequence>
+
+#include "engine/commands.h"
+
+class CKravonaApp;
+
+// The shell's resources: what each command says, where it appears, and the
+// accelerator keys, all in the order the program shows them.
+
+struct CommandText {
+    int id;
+    const char* menuText;  // with its mnemonic and, after a tab, its key
+    const char* prompt;    // status-bar prompt
+    const char* tip;       // tool-tip; null for commands without a button
+};
+const CommandText* FindCommandText(int id);
+
+// 0 stands for a separator.
+struct MenuPopup {
+    const char* title;
+    std::vector<int> items;
+};
+const std::vector<MenuPopup>& MenuLayout();
+const std::vector<int>& ToolbarLayout();  // command ids in button order, 0 a separator
+
+struct Accelerator {
+    QKeySequence key;
+    int id;
+};
+const std::vector<Accelerator>& AcceleratorTable();
+
+// A command's handler and its update handler; a command without an update
+// handler is always enabled. Ids without an entry have no handler: their
+// keys do nothing.
+struct Command {
+    int id;
+    std::function<void()> handler;
+    std::function<void(CCmdUI&)> update;
+};
+std::vector<Command> BuildCommandTable(CKravonaApp& app);

@@ -1,0 +1,122 @@
+// The document's members that need the shell: keys, the two dialogs that
+// change settings, and fitting the window to the board.
+#include "app/kravona_app.h"
+#include "app/key_codes.h"
+#include "app/key_settings_dlg.h"
+#include "app/kravona_view.h"
+#include "app/main_frame.h"
+#include "app/options_dlg.h"
+#include "engine/kravona_doc.h"
+#include "engine/settings.h"
+
+void CKravonaDoc::OnKey(uint32_t key, uint32_t, uint32_t)
+{
+    if (state != kGameRunning)
+        return;
+    const KeyBindings& k = TheApp().keys;
+    const auto is = [key](int32_t stored) { return stored != 0 && static_cast<uint32_t>(VirtualKeyOf(stored)) == key; };
+    auto move = [this](Direction d) {
+        if (board.Fits(board.current, d)) {
+            board.Move(d);
+            UpdateAllViews();
+        }
+    };
+    auto turn = [this](bool clockwise) {
+        if (board.RotationFits(board.current, clockwise)) {
+            board.Rotate(clockwise);
+            UpdateAllViews();
+        }
+    };
+    if (is(k.KeyLeft))
+        move(kDirLeft);
+    else if (is(k.KeyRight))
+        move(kDirRight);
+    else if (is(k.KeyDown))
+        move(kDirDown);
+    else if (is(k.KeyDrop)) {
+        while (board.Fits(board.current, kDirDown))
+            board.Move(kDirDown);
+        GravityStep();
+    } else if (is(k.KeyRotateC))
+        turn(true);
+    else if (is(k.KeyRotateCC))
+        turn(false);
+    else if (is(k.KeyArriveAtOnce))
+        ArriveAtOnce();
+}
+
+void CKravonaDoc::OnKeySettings()
+{
+    KeyBindings& k = TheApp().keys;
+    int32_t* const bound[CKeySettingsDlg::kKeyCount] = {&k.KeyLeft,    &k.KeyRight,   &k.KeyDown,        &k.KeyDrop,
+                                                        &k.KeyRotateC, &k.KeyRotateCC, &k.KeyArriveAtOnce};
+    CKeySettingsDlg dlg(TheApp().Frame());
+    for (int i = 0; i < CKeySettingsDlg::kKeyCount; ++i)
+        dlg.keys[i] = *bound[i];
+    if (dlg.exec() != QDialog::Accepted)
+        return;
+    for (int i = 0; i < CKeySettingsDlg::kKeyCount; ++i)
+        *bound[i] = dlg.keys[i];
+}
+
+void CKravonaDoc::OnGameOptions()
+{
+    Settings& s = theSettings;
+    COptionsDlg dlg(TheApp().Frame());
+    dlg.height = s.Height;
+    dlg.width = s.Width;
+    dlg.helperSpeed = 10 - s.HelperSpeed;
+    dlg.gameSpeed = 10 - s.GameSpeed;
+    for (int i = 0; i < 7; ++i)
+        dlg.shapes[i] = s.ShapeDisable[i] == 0 ? 1 : 0;
+    dlg.keepHeight = s.KeepHeight;
+    dlg.emptyPerLine = s.EmptyPerLine;
+    dlg.showInterval = s.QuickPlayShowInterval;
+    if (dlg.exec() != QDialog::Accepted)
+        return;
+
+    bool anyShape = false;
+    for (int on : dlg.shapes)
+        anyShape = anyShape || on != 0;
+    if (!anyShape) {
+        Host().MessageBox("不能禁止所有的方块形状！");
+        return;
+    }
+    if (dlg.keepHeight > dlg.height) {
+        Host().MessageBox("保持底部高度不能大于总高度！");
+        return;
+    }
+    s.Height = dlg.height;
+    s.Width = dlg.width;
+    s.KeepHeight = dlg.keepHeight;
+    s.GameSpeed = 10 - dlg.gameSpeed;
+    s.QuickPlayShowInterval = dlg.showInterval;
+    s.HelperSpeed = 10 - dlg.helperSpeed;
+    for (int i = 0; i < 7; ++i)
+        s.ShapeDisable[i] = dlg.shapes[i] == 0 ? 1 : 0;
+    s.EmptyPerLine = dlg.emptyPerLine;
+    board.Reset();
+    FitWindow();
+    UpdateAllViews();
+}
+
+void CKravonaDoc::OnUpdateGameOptions(CCmdUI& ui) const { ui.Enable(state == kGameOver); }
+
+void CKravonaDoc::GetViewSize(int& cx, int& cy) const
+{
+    cx = theSettings.Width * 20 + 150;
+    cy = (theSettings.Height + 4) * 20;
+}
+
+void CKravonaDoc::FitWindow()
+{
+    if (Views().empty())
+        return;
+    auto* view = dynamic_cast<CKravonaView*>(Views().front());
+    if (!view)
+        return;
+    int cx = 0;
+    int cy = 0;
+    GetViewSize(cx, cy);
+    view->FitFrameToClient(cx, cy);
+}

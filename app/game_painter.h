@@ -1,0 +1,15 @@
+#pragma once
+#include <QPoint>
+
+class QPainter;
+class CBoard;
+class CPiece;
+class CKravonaDoc;
+
+// The picture of the game, in pixels of the view: 20-pixel cells, the board
+// at the left edge and the side panel one cell to its right.
+inline constexpr int kCellSize = 20;
+
+void DrawGame(QPainter& p, const CKravonaDoc& doc);
+void DrawBoard(QPainter& p, const CBoard& board, QPoint boardAt, QPoint nextAt);
+void DrawPiece(QPainter& p, const CPiece& piece, QPoint at);

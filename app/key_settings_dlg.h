@@ -1,0 +1,30 @@
+#pragma once
+#include <QDialog>
+
+class KeyCaptureEdit;
+class QPushButton;
+
+// "键盘设定": the seven game keys. The owner fills `keys` before exec() and
+// reads them after it; the controls are read back whenever the dialog closes.
+class CKeySettingsDlg : public QDialog {
+    Q_OBJECT
+public:
+    // In this order: left, right, down, drop, rotate clockwise,
+    // rotate counter-clockwise, arrive at once.
+    enum KeyIndex { kLeft, kRight, kDown, kDrop, kRotateC, kRotateCC, kArriveAtOnce, kKeyCount };
+
+    explicit CKeySettingsDlg(QWidget* parent = nullptr);
+    int keys[kKeyCount] = {};
+
+    KeyCaptureEdit* Control(KeyIndex index) const { return controls_[index]; }
+
+    void done(int result) override;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    KeyCaptureEdit* controls_[kKeyCount] = {};
+    QPushButton* okButton_ = nullptr;
+    bool initialised_ = false;
+};

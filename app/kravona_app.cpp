@@ -1,0 +1,160 @@
+#include "app/kravona_app.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLibraryInfo>
+#include <QPixmap>
+#include <QSettings>
+
+#include "ai/plugins.h"
+#include "app/about_dlg.h"
+#include "app/kravona_view.h"
+#include "app/main_frame.h"
+#include "app/toolbar_images.h"
+#include "platform/qt/qsettings_store.h"
+
+namespace {
+
+CKravonaApp* theApp = nullptr;
+
+constexpr int kRecentFiles = 4;
+const char* const kRecentSection = "Recent File List";
+const char* const kAllFiles = "所有文件 (*.*)";
+
+}  // namespace
+
+CKravonaApp& TheApp() { return *theApp; }
+
+CKravonaApp::CKravonaApp() { theApp = this; }
+
+CKravonaApp::~CKravonaApp()
+{
+    delete frame_;
+    if (theApp == this)
+        theApp = nullptr;
+}
+
+bool CKravonaApp::InitInstance()
+{
+    // Qt's own dialogs and buttons in Simplified Chinese.
+    if (translator_.load(QStringLiteral("qtbase_zh_CN"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(&translator_);
+    QApplication::setWindowIcon(QIcon(QPixmap::fromImage(AppIconImage())));
+
+    // The profile under "Halverd Software" / "Kravona", then the recent
+    // files, then every setting before the first board exists.
+    store_ = std::make_unique<krv::QSettingsProfileStore>();
+    {
+        QSettings profile(QStringLiteral("Halverd Software"), QStringLiteral("Kravona"));
+        profile.beginGroup(QString::fromUtf8(kRecentSection));
+        for (int i = 1; i <= kRecentFiles; ++i) {
+            const QString f = profile.value(QStringLiteral("File%1").arg(i)).toString();
+            if (!f.isEmpty())
+                recentFiles.append(f);
+        }
+    }
+    LoadSettings(*store_, keys);
+
+    doc_ = std::make_unique<CKravonaDoc>();
+    doc_->host = &host_;
+    frame_ = new CMainFrame(*this);
+    view_ = new CKravonaView(*doc_, frame_);
+    frame_->SetView(view_);
+    if (!doc_->OnNewDocument())
+        return false;
+    view_->OnInitialUpdate();
+
+    SetupPlugins();
+    frame_->show();
+    frame_->activateWindow();
+    view_->setFocus();
+    return true;
+}
+
+void CKravonaApp::SetupPlugins()
+{
+    LoadPlugins();
+    frame_->ApplyPluginNames();
+}
+
+int CKravonaApp::ExitInstance(int code)
+{
+    SaveSettings(*store_, keys);
+    store_->Sync();
+    QSettings profile(QStringLiteral("Halverd Software"), QStringLiteral("Kravona"));
+    profile.beginGroup(QString::fromUtf8(kRecentSection));
+    profile.remove(QString());
+    for (int i = 0; i < recentFiles.size(); ++i)
+        profile.setValue(QStringLiteral("File%1").arg(i + 1), recentFiles.at(i));
+    profile.endGroup();
+    profile.sync();
+    return code;
+}
+
+void CKravonaApp::OnAppAbout()
+{
+    CAboutDlg dlg(frame_);
+    dlg.exec();
+}
+
+void CKravonaApp::OnFileNew()
+{
+    // The one document is reused: no question, since it is never modified.
+    if (!doc_->OnNewDocument())
+        return;
+    SetPathName(QString());
+    view_->OnInitialUpdate();
+}
+
+void CKravonaApp::OnFileOpen()
+{
+    const QString path =
+        QFileDialog::getOpenFileName(frame_, QStringLiteral("打开"), QString(), QString::fromUtf8(kAllFiles));
+    if (path.isEmpty())
+        return;
+    // The document reads nothing of the file; only the name is taken.
+    SetPathName(path);
+    savedHere_ = false;
+    AddToRecentFiles(path);
+    view_->OnInitialUpdate();
+}
+
+void CKravonaApp::OnFileSave()
+{
+    // The document writes nothing, so a save leaves an empty file. A file
+    // that was opened rather than saved here is never emptied unasked: the
+    // name is asked for again.
+    QString path = savedHere_ ? pathName_ : QString();
+    if (path.isEmpty())
+        path = QFileDialog::getSaveFileName(frame_, QStringLiteral("保存为"), pathName_, QString::fromUtf8(kAllFiles));
+    if (path.isEmpty())
+        return;
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        host_.MessageBox(QStringLiteral("无法保存文件 %1：%2").arg(path, file.errorString()).toStdString());
+        return;
+    }
+    file.close();
+    SetPathName(path);
+    savedHere_ = true;
+    AddToRecentFiles(path);
+}
+
+void CKravonaApp::SetPathName(const QString& path)
+{
+    pathName_ = path;
+    if (path.isEmpty())
+        savedHere_ = false;
+    frame_->SetDocumentTitle(path.isEmpty() ? QStringLiteral("无标题") : QFileInfo(path).fileName());
+}
+
+void CKravonaApp::AddToRecentFiles(const QString& path)
+{
+    const QString full = QFileInfo(path).absoluteFilePath();
+    recentFiles.removeAll(full);
+    recentFiles.prepend(full);
+    while (recentFiles.size() > kRecentFiles)
+        recentFiles.removeLast();
+}

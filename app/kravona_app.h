@@ -1,0 +1,62 @@
+#pragma once
+#include <memory>
+
+#include <QString>
+#include <QStringList>
+#include <QTranslator>
+
+#include "app/qt_doc_host.h"
+#include "engine/kravona_doc.h"
+#include "engine/settings.h"
+
+class CMainFrame;
+class CKravonaView;
+namespace krv {
+class QSettingsProfileStore;
+}
+
+// The application object: start-up and exit, the game keys, and the
+// document, frame and view of the one document. A QApplication must exist
+// before InitInstance runs.
+class CKravonaApp {
+public:
+    CKravonaApp();
+    ~CKravonaApp();
+    CKravonaApp(const CKravonaApp&) = delete;
+    CKravonaApp& operator=(const CKravonaApp&) = delete;
+
+    // Reads the settings, creates document, frame and view, loads the
+    // plug-ins and shows the window. False ends the program.
+    bool InitInstance();
+    // Writes every setting and the recent-file list back; returns the exit code.
+    int ExitInstance(int code = 0);
+    void SetupPlugins();
+
+    void OnAppAbout();
+    void OnFileNew();
+    void OnFileOpen();
+    void OnFileSave();
+
+    KeyBindings keys;
+    QStringList recentFiles;  // most recent first, at most four
+
+    CKravonaDoc& Doc() { return *doc_; }
+    CMainFrame* Frame() const { return frame_; }
+    CKravonaView* View() const { return view_; }
+
+private:
+    void SetPathName(const QString& path);
+    void AddToRecentFiles(const QString& path);
+
+    std::unique_ptr<krv::QSettingsProfileStore> store_;
+    std::unique_ptr<CKravonaDoc> doc_;
+    QtDocHost host_;
+    QTranslator translator_;
+    CMainFrame* frame_ = nullptr;
+    CKravonaView* view_ = nullptr;
+    QString pathName_;      // the document's file, empty while untitled
+    bool savedHere_ = false;  // pathName_ was written by a save of ours
+};
+
+// The one application object (the dialogs of the document reach it here).
+CKravonaApp& TheApp();

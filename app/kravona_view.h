@@ -1,0 +1,44 @@
+#pragma once
+#include <QImage>
+#include <QTimer>
+#include <QWidget>
+
+#include "engine/doc_host.h"
+
+class CKravonaDoc;
+
+// The whole content of the main window: draws the game, drives it with the
+// 40 ms timer and hands key presses to the document.
+class CKravonaView : public QWidget, public IDocView {
+    Q_OBJECT
+public:
+    CKravonaView(CKravonaDoc& doc, QWidget* parent = nullptr);
+    ~CKravonaView() override;
+
+    CKravonaDoc& Doc() const { return doc_; }
+
+    void OnUpdate() override;
+    void PaintNow() override;
+    void ShowCapture(const uint32_t* pixels, int width, int height) override;
+
+    // After the view was created and after each new or opened document.
+    void OnInitialUpdate();
+    // Sizes the main window so that this view's client area is cx by cy.
+    void FitFrameToClient(int cx, int cy);
+
+signals:
+    // After every tick of the timer, once the document has done its part.
+    void ticked();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
+
+private:
+    void OnTimer();
+
+    CKravonaDoc& doc_;
+    QTimer timer_;
+    QImage capture_;  // shown by the next paint only
+};

@@ -1,0 +1,19 @@
+#pragma once
+#include <QLabel>
+
+class QStatusBar;
+
+// The status bar's three lock-key panes, "大写", "数字" and "滚动", each
+// showing its name while its lock is on. The lock states come from the X
+// server; without one the panes stay blank.
+class LockIndicators {
+public:
+    explicit LockIndicators(QStatusBar* bar);
+    void Refresh();
+    // Sets what the panes show: caps, num, scroll.
+    void Show(bool caps, bool num, bool scroll);
+    QLabel* Label(int index) const { return labels_[index]; }
+
+private:
+    QLabel* labels_[3];
+};

@@ -1,0 +1,16 @@
+#include <QApplication>
+
+#include "app/kravona_app.h"
+
+// The application object exists before the framework starts.
+static CKravonaApp theKravonaApp;
+
+int main(int argc, char** argv)
+{
+    QApplication qt(argc, argv);
+    QApplication::setOrganizationName(QStringLiteral("Halverd Software"));
+    QApplication::setApplicationName(QStringLiteral("Kravona"));
+    if (!theKravonaApp.InitInstance())
+        return 1;
+    return theKravonaApp.ExitInstance(QApplication::exec());
+}

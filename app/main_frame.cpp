@@ -1,0 +1,188 @@
+#include "app/main_frame.h"
+
+#include <QActionGroup>
+#include <QCloseEvent>
+#include <QMenuBar>
+#include <QPixmap>
+#include <QShortcut>
+#include <QStatusBar>
+
+#include "ai/plugins.h"
+#include "app/kravona_app.h"
+#include "app/kravona_view.h"
+#include "app/lock_indicators.h"
+#include "app/plugin_texts.h"
+#include "app/toolbar_images.h"
+
+CMainFrame::CMainFrame(CKravonaApp& app) : app_(app), commands_(BuildCommandTable(app))
+{
+    // A caption, a system menu and a minimise box; no sizing border, no maximise box.
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    setWindowIcon(QIcon(QPixmap::fromImage(AppIconImage())));
+    for (const CommandText* t = nullptr; const MenuPopup& popup : MenuLayout())
+        for (int id : popup.items)
+            if (id != 0 && !actions_.count(id) && (t = FindCommandText(id))) {
+                auto* action = new QAction(QString::fromUtf8(t->menuText), this);
+                action->setStatusTip(QString::fromUtf8(t->prompt));
+                if (t->tip)
+                    action->setToolTip(QString::fromUtf8(t->tip));
+                connect(action, &QAction::triggered, this, [this, id] { RunCommand(id); });
+                actions_[id] = action;
+            }
+    for (int id : {ID_HELPER_ON, ID_EVALUATOR_STANDARD, ID_EVALUATOR_ORVANE, ID_EVALUATOR_ORVANE_ATTACK,
+                   ID_HELPER_SIMULATE, ID_HELPER_ALWAYS_REACH, ID_HELPER_EXTREMELY_FAST})
+        actions_[id]->setCheckable(true);
+    // The three modes carry a radio mark, which Qt draws for a group's members.
+    auto* modes = new QActionGroup(this);
+    modes->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
+    for (int id : {ID_HELPER_SIMULATE, ID_HELPER_ALWAYS_REACH, ID_HELPER_EXTREMELY_FAST})
+        modes->addAction(actions_[id]);
+
+    CreateMenus();
+    CreateToolBar();
+    CreateStatusBar();
+    CreateAccelerators();
+    SetDocumentTitle(QStringLiteral("无标题"));
+    RefreshCommandStates();
+}
+
+CMainFrame::~CMainFrame() = default;
+
+void CMainFrame::SetView(CKravonaView* view)
+{
+    setCentralWidget(view);
+    view->setFocus();
+    connect(view, &CKravonaView::ticked, this, [this] {
+        RefreshCommandStates();
+        indicators_->Refresh();
+    });
+}
+
+void CMainFrame::CreateMenus()
+{
+    for (const MenuPopup& popup : MenuLayout()) {
+        QMenu* menu = menuBar()->addMenu(QString::fromUtf8(popup.title));
+        for (int id : popup.items) {
+            if (id == 0)
+                menu->addSeparator();
+            else
+                menu->addAction(actions_[id]);
+        }
+        connect(menu, &QMenu::aboutToShow, this, &CMainFrame::RefreshCommandStates);
+    }
+}
+
+void CMainFrame::CreateToolBar()
+{
+    toolBar_ = new QToolBar(this);
+    toolBar_->setObjectName(QStringLiteral("toolBar"));
+    toolBar_->setIconSize(QSize(16, 15));
+    toolBar_->setMovable(true);
+    toolBar_->setFloatable(true);
+    toolBar_->setAllowedAreas(Qt::AllToolBarAreas);
+    int image = 0;
+    for (int id : ToolbarLayout()) {
+        if (id == 0) {
+            toolBar_->addSeparator();
+            continue;
+        }
+        actions_[id]->setIcon(QIcon(QPixmap::fromImage(ToolbarImage(image++))));
+        toolBar_->addAction(actions_[id]);
+    }
+    addToolBar(Qt::TopToolBarArea, toolBar_);
+}
+
+void CMainFrame::CreateStatusBar()
+{
+    QStatusBar* bar = statusBar();
+    // A normal widget: status tips cover it and it shows again when they go.
+    bar->addWidget(new QLabel(QStringLiteral("就绪"), bar), 1);
+    indicators_ = new LockIndicators(bar);
+    // The bar stays readable while a blocking loop holds the window disabled.
+    QPalette pal = bar->palette();
+    for (auto role : {QPalette::WindowText, QPalette::Text})
+        pal.setColor(QPalette::Disabled, role, pal.color(QPalette::Active, role));
+    bar->setPalette(pal);
+}
+
+void CMainFrame::CreateAccelerators()
+{
+    for (const Accelerator& a : AcceleratorTable()) {
+        auto* shortcut = new QShortcut(a.key, this);
+        shortcut->setContext(Qt::WindowShortcut);
+        shortcut->setAutoRepeat(true);
+        const int id = a.id;
+        connect(shortcut, &QShortcut::activated, this, [this, id] { RunCommand(id); });
+    }
+}
+
+void CMainFrame::RunCommand(int id)
+{
+    for (const Command& c : commands_) {
+        if (c.id != id)
+            continue;
+        if (c.update) {
+            CCmdUI ui;
+            c.update(ui);
+            if (!ui.enabled)
+                return;
+        }
+        c.handler();
+        RefreshCommandStates();
+        return;
+    }
+}
+
+void CMainFrame::RefreshCommandStates()
+{
+    for (const Command& c : commands_) {
+        auto it = actions_.find(c.id);
+        if (it == actions_.end())
+            continue;
+        CCmdUI ui;
+        if (c.update)
+            c.update(ui);
+        QAction* a = it->second;
+        a->setEnabled(ui.enabled);
+        if (a->isCheckable())
+            a->setChecked(ui.checked || ui.radio);
+    }
+}
+
+void CMainFrame::ApplyPluginNames()
+{
+    for (int slot = 2; slot >= 0; --slot) {
+        const int id = slot == 0 ? ID_EVALUATOR_STANDARD : slot == 1 ? ID_EVALUATOR_ORVANE : ID_EVALUATOR_ORVANE_ATTACK;
+        QString name;
+        if (!GetPluginCommandText(id, name))
+            continue;
+        QAction* a = actions_[id];
+        a->setText(QStringLiteral("%1\tF%2").arg(name).arg(slot + 9));
+        a->setStatusTip(name);
+        a->setToolTip(PluginToolTipText(PluginSlots[slot].name));
+    }
+}
+
+void CMainFrame::SetDocumentTitle(const QString& title) { setWindowTitle(QStringLiteral("Kravona - ") + title); }
+
+void CMainFrame::SetMessageText(const QString& text) { statusBar()->showMessage(text); }
+
+QAction* CMainFrame::Action(int id) const
+{
+    auto it = actions_.find(id);
+    return it == actions_.end() ? nullptr : it->second;
+}
+
+QLabel* CMainFrame::IndicatorLabel(int index) const { return indicators_->Label(index); }
+
+void CMainFrame::closeEvent(QCloseEvent* event)
+{
+    // While a blocking loop holds the window disabled it cannot be closed,
+    // as a disabled window cannot on the original platform.
+    if (!isEnabled()) {
+        event->ignore();
+        return;
+    }
+    QMainWindow::closeEvent(event);
+}

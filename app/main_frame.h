@@ -1,0 +1,58 @@
+#pragma once
+#include <map>
+#include <vector>
+
+#include <QAction>
+#include <QLabel>
+#include <QMainWindow>
+#include <QToolBar>
+
+#include "app/command_table.h"
+
+class CKravonaApp;
+class CKravonaView;
+class LockIndicators;
+
+// The main window: menu, accelerators, toolbar, status bar, and the command
+// table that routes every command and keeps its enabled and checked state.
+class CMainFrame : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit CMainFrame(CKravonaApp& app);
+    ~CMainFrame() override;
+
+    // Puts the view in as the window's content.
+    void SetView(CKravonaView* view);
+
+    // Runs a command as the menu, a button or a key would: not when its update
+    // handler disables it, nothing for ids without a handler.
+    void RunCommand(int id);
+    // Asks every update handler and shows what they say.
+    void RefreshCommandStates();
+    // Gives the evaluator commands of loaded plug-in slots their names.
+    void ApplyPluginNames();
+
+    // The caption: the application title, then the document's.
+    void SetDocumentTitle(const QString& title);
+    // Text in the status bar's message pane.
+    void SetMessageText(const QString& text);
+
+    QAction* Action(int id) const;
+    QToolBar* ToolBar() const { return toolBar_; }
+    QLabel* IndicatorLabel(int index) const;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void CreateMenus();
+    void CreateToolBar();
+    void CreateStatusBar();
+    void CreateAccelerators();
+
+    CKravonaApp& app_;
+    std::vector<Command> commands_;
+    std::map<int, QAction*> actions_;
+    QToolBar* toolBar_ = nullptr;
+    LockIndicators* indicators_ = nullptr;
+};

@@ -1,0 +1,13 @@
+#include "app/message_box.h"
+
+#include <QApplication>
+#include <QMessageBox>
+
+void KravonaMessageBox(const QString& text)
+{
+    QWidget* owner = QApplication::activeModalWidget();
+    if (!owner)
+        owner = QApplication::activeWindow();
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("Kravona"), text, QMessageBox::Ok, owner);
+    box.exec();
+}

@@ -1,0 +1,5 @@
+#pragma once
+#include <QString>
+
+// The program's message box: caption "Kravona", warning icon, one OK button.
+void KravonaMessageBox(const QString& text);
