@@ -1,5 +1,7 @@
-#include "ai/evaluator.h"
+#include <bit>
 
+#include "ai/evaluator.h"
+#include "ai/evaluator_scan.h"
 #include "engine/settings.h"
 
 namespace {
@@ -47,21 +49,22 @@ int32_t Evaluate(const OrvaneConstants& c, const CBoard& board, int32_t firstCle
     const int32_t L = board.lastRow;
     const int32_t K = 3 * W - 1;
 
+    uint32_t masks[kGridRows];
+    FilledRowMasks(board, W, masks);
+
+    // Only the first empty cell under a column's top is a hole here.
     int32_t colHeight[kGridCols] = {};
     int32_t holeHeight[kGridCols] = {};
-    for (int32_t x = 0; x < W; ++x) {
-        colHeight[x] = 0;
-        holeHeight[x] = 0;
-        int32_t r = 0;
-        while (r <= L && !board.grid[r][x])
-            ++r;
-        if (r > L)
-            continue;
-        colHeight[x] = L + 1 - r;
-        while (r <= L && board.grid[r][x])
-            ++r;
-        if (r <= L)
-            holeHeight[x] = L + 1 - r;
+    uint32_t seen = 0;
+    uint32_t holed = 0;
+    for (int32_t r = 0; r <= L; ++r) {
+        const uint32_t m = masks[r];
+        for (uint32_t first = seen & ~m & ~holed; first; first &= first - 1)
+            holeHeight[std::countr_zero(first)] = L + 1 - r;
+        holed |= seen & ~m;
+        for (uint32_t top = m & ~seen; top; top &= top - 1)
+            colHeight[std::countr_zero(top)] = L + 1 - r;
+        seen |= m;
     }
 
     int32_t bumpPoints = 0;

@@ -1,5 +1,7 @@
-#include "ai/evaluator.h"
+#include <bit>
 
+#include "ai/evaluator.h"
+#include "ai/evaluator_scan.h"
 #include "engine/settings.h"
 
 namespace {
@@ -17,36 +19,42 @@ int32_t EvaluateStandard(const CBoard& board, int32_t firstCleared, int32_t seco
     const int32_t W = theSettings.Width;
     const int32_t L = board.lastRow;
 
-    // colTop is a row index from the top: smaller means taller.
+    uint32_t masks[kGridRows];
+    FilledRowMasks(board, W, masks);
+
+    // colTop is a row index from the top: smaller means taller. A hole is an
+    // empty cell of a column whose top lies in a row above.
     int32_t colTop[kGridCols] = {};
     int32_t topHoleRow[kGridCols] = {};
-    int32_t rowHoles[kGridRows] = {};
-    int32_t stackTop = L + 1;
-    for (int32_t x = 0; x < W; ++x) {
+    for (int32_t x = 0; x < W; ++x)
         colTop[x] = L + 1;
-        topHoleRow[x] = -1;
-        for (int32_t r = 0; r <= L; ++r) {
-            if (board.grid[r][x]) {
-                if (colTop[x] > L)
-                    colTop[x] = r;
-            } else if (r > colTop[x]) {
-                ++rowHoles[r];
-                if (topHoleRow[x] < 0)
-                    topHoleRow[x] = r;
-            }
+    int32_t stackTop = L + 1;
+    int32_t rowHolePenalties = 0;
+    uint32_t seen = 0;
+    uint32_t holed = 0;
+    for (int32_t r = 0; r <= L; ++r) {
+        const uint32_t m = masks[r];
+        const uint32_t holes = seen & ~m;
+        const int32_t k = std::popcount(holes);
+        rowHolePenalties += RowHolePenalty[k < 4 ? k : 4];
+        for (uint32_t first = holes & ~holed; first; first &= first - 1)
+            topHoleRow[std::countr_zero(first)] = r;
+        holed |= holes;
+        if (m & ~seen) {
+            if (!seen)
+                stackTop = r;
+            for (uint32_t top = m & ~seen; top; top &= top - 1)
+                colTop[std::countr_zero(top)] = r;
+            seen |= m;
         }
-        if (colTop[x] < stackTop)
-            stackTop = colTop[x];
     }
 
-    int32_t score = 100 * stackTop;
+    int32_t score = 100 * stackTop + rowHolePenalties;
 
-    for (int32_t r = 0; r <= L; ++r)
-        score += RowHolePenalty[rowHoles[r] < 4 ? rowHoles[r] : 4];
-
-    for (int32_t x = 0; x < W; ++x)
-        if (topHoleRow[x] >= 0)
-            score -= 20 * (topHoleRow[x] - colTop[x]);
+    for (uint32_t h = holed; h; h &= h - 1) {
+        const int32_t x = std::countr_zero(h);
+        score -= 20 * (topHoleRow[x] - colTop[x]);
+    }
 
     // The wall pairs only cost when the wall column is the lower one.
     score -= 20 * Positive(colTop[0] - colTop[1]);

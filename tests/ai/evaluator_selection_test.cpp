@@ -3,6 +3,7 @@
 
 #include "ai/evaluator.h"
 #include "ai/plugins.h"
+#include "evaluator_reference.h"
 #include "evaluator_test_support.h"
 
 namespace {
@@ -50,6 +51,30 @@ TEST_F(Evaluators, MirrorImagesScoreAlike)
                 << "board " << i << "\n" << ::testing::PrintToString(PlayingFieldRows(board));
     }
     EXPECT_GT(asymmetric, 400);
+}
+
+TEST_F(Evaluators, AgreeWithCellByCellScans)
+{
+    std::mt19937 rng(7);
+    for (int i = 0; i < 3000; ++i) {
+        CBoard board = RandomBoard(rng);
+        // The search never hands over a filled spawn zone, but the scans cover it.
+        if (i % 8 == 0)
+            board.grid[std::uniform_int_distribution<int>(0, kSpawnRows - 1)(rng)]
+                      [std::uniform_int_distribution<int>(0, theSettings.Width - 1)(rng)] = 1;
+        const int first = std::uniform_int_distribution<int>(0, 4)(rng);
+        const int second = std::uniform_int_distribution<int>(0, 4)(rng);
+        const int lowest = std::uniform_int_distribution<int>(0, theSettings.Height)(rng);
+        const std::string where = "board " + std::to_string(i) + " (width " + std::to_string(theSettings.Width) +
+                                  ")\n" + ::testing::PrintToString(PlayingFieldRows(board));
+        ASSERT_EQ(EvaluateStandard(board, first, second, lowest), reference::Standard(board, first, second, lowest))
+            << where;
+        ASSERT_EQ(EvaluateOrvane(board, first, second, lowest), reference::Orvane(board, first, second, lowest))
+            << where;
+        ASSERT_EQ(EvaluateOrvaneAttack(board, first, second, lowest),
+                  reference::OrvaneAttack(board, first, second, lowest))
+            << where;
+    }
 }
 
 TEST_F(Evaluators, EmptySlotsFallBackToTheBuiltInOfTheirKind)
