@@ -90,6 +90,10 @@ int CKravonaApp::ExitInstance(int code)
         profile.setValue(QStringLiteral("File%1").arg(i + 1), recentFiles.at(i));
     profile.endGroup();
     profile.sync();
+    // The windows go while Qt still runs; the application object outlives it.
+    delete frame_;
+    frame_ = nullptr;
+    view_ = nullptr;
     return code;
 }
 

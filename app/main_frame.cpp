@@ -96,6 +96,7 @@ void CMainFrame::CreateToolBar()
 void CMainFrame::CreateStatusBar()
 {
     QStatusBar* bar = statusBar();
+    bar->setSizeGripEnabled(false);
     // A normal widget: status tips cover it and it shows again when they go.
     bar->addWidget(new QLabel(QStringLiteral("就绪"), bar), 1);
     indicators_ = new LockIndicators(bar);

@@ -7,7 +7,10 @@
 #include <QMainWindow>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QScreen>
 #include <QWindow>
+
+#include <algorithm>
 
 #include "app/dialog_units.h"
 #include "engine/settings.h"
@@ -60,7 +63,14 @@ bool CProgressDlg::CreateModeless()
         // Just left of the owner's client area, near its top.
         const DialogUnits du(font());
         const QRect offset = du.Rect(-90, 1, 0, 0);
-        move(owner_->mapToGlobal(QPoint(0, 0)) + offset.topLeft());
+        QPoint at = owner_->mapToGlobal(QPoint(0, 0)) + offset.topLeft();
+        // Kept on the screen: the abort button must stay within reach.
+        if (QScreen* screen = owner_->screen()) {
+            const QRect area = screen->availableGeometry();
+            at.setX(std::clamp(at.x(), area.left(), std::max(area.left(), area.right() - width())));
+            at.setY(std::clamp(at.y(), area.top(), std::max(area.top(), area.bottom() - height())));
+        }
+        move(at);
         winId();
         if (windowHandle() && owner_->windowHandle())
             windowHandle()->setTransientParent(owner_->windowHandle());
@@ -68,6 +78,8 @@ bool CProgressDlg::CreateModeless()
     qApp->installEventFilter(this);
     filtering_ = true;
     show();
+    raise();
+    activateWindow();
     abort_->setFocus();
     return true;
 }
