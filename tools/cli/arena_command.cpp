@@ -36,6 +36,19 @@ std::string EvaluatorName(int kind)
     return builtIn[kind];
 }
 
+// Pads UTF-8 text to a number of terminal columns; CJK characters take two.
+std::string PadToColumns(const std::string& text, int columns)
+{
+    int width = 0;
+    for (size_t i = 0; i < text.size();) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        const int length = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+        width += length >= 3 ? 2 : 1;
+        i += static_cast<size_t>(length);
+    }
+    return text + std::string(static_cast<size_t>(std::max(0, columns - width)), ' ');
+}
+
 struct EvaluatorRun {
     int kind = 0;
     std::string name;
@@ -216,8 +229,8 @@ int RunArena(ArenaArgs& a)
                     "max", "ended", "placements", "placements/s");
         for (const EvaluatorRun& run : runs) {
             const Summary s = Summarise(run);
-            std::printf("%-24s %5d %10.1f %10.1f %8d %8d %8.0f%% %12.1f %12.0f\n",
-                        (std::to_string(run.kind) + " " + run.name).c_str(), s.finishedGames, s.meanLines,
+            std::printf("%s %5d %10.1f %10.1f %8d %8d %8.0f%% %12.1f %12.0f\n",
+                        PadToColumns(std::to_string(run.kind) + " " + run.name, 24).c_str(), s.finishedGames, s.meanLines,
                         s.medianLines, s.minLines, s.maxLines, 100 * s.gameOverShare, s.meanPlacements,
                         s.placementsPerSecond);
         }
