@@ -1,0 +1,54 @@
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "ai/column_eval.h"
+#include "ai/column_grid.h"
+#include "ai/evaluator.h"
+#include "engine/settings.h"
+#include "random_positions.h"
+
+namespace {
+
+class ColumnEvaluators : public ::testing::Test {
+protected:
+    void SetUp() override { theSettings = Settings{}; }
+    void TearDown() override { theSettings = Settings{}; }
+};
+
+// The search scores with the column evaluators; they must give the reference
+// evaluators' scores for every grid, the spawn zone included.
+TEST_F(ColumnEvaluators, ScoreExactlyAsTheReferenceEvaluators)
+{
+    const struct {
+        BuiltinEvaluator reference;
+        ColumnEvaluator columns;
+        const char* name;
+    } evaluators[] = {{&EvaluateStandard, &ColumnEvaluateStandard, "standard"},
+                      {&EvaluateOrvane, &ColumnEvaluateOrvane, "Orvane"},
+                      {&EvaluateOrvaneAttack, &ColumnEvaluateOrvaneAttack, "Orvane attack"}};
+    std::mt19937 rng(5);
+    for (int n = 0; n < 4000; ++n) {
+        CBoard board = RandomPosition(rng);
+        // Towers, wells and empty columns beyond what random stacks give.
+        if (n % 3 == 0) {
+            const int c = static_cast<int>(rng() % theSettings.Width);
+            const int top = static_cast<int>(rng() % (board.lastRow + 1));
+            const bool fill = rng() % 2;
+            for (int r = top; r <= board.lastRow; ++r)
+                board.grid[r][c] = fill;
+        }
+        const GridShape shape = ShapeOf(board, theSettings.Width);
+        ColumnGrid grid;
+        ToColumns(board, shape, grid);
+        const int first = static_cast<int>(rng() % 5), second = static_cast<int>(rng() % 5);
+        const int lowest = static_cast<int>(rng() % (board.lastRow + 2));
+        for (const auto& e : evaluators) {
+            ASSERT_EQ(e.columns(grid, shape, first, second, lowest), e.reference(board, first, second, lowest))
+                << e.name << " case " << n << " width " << theSettings.Width << " height " << theSettings.Height
+                << " cleared " << first << "/" << second << " lowest " << lowest;
+        }
+    }
+}
+
+}  // namespace
