@@ -165,15 +165,20 @@ TEST_F(ReaderTest, Preview)
 
 TEST(ColourTables, LookUpExactColoursOnly)
 {
+    const COLORREF fill[kPieceTypeCount] = {0x0000C0C0, 0x0000C000, 0x00C000C0, 0x000000C0,
+                                            0x00C00000, 0x00C0C000, 0x000064C0};
+    const COLORREF border[kPieceTypeCount] = {0x0000FFFF, 0x0000FF00, 0x00FF00FF, 0x000000FF,
+                                              0x00FF0000, 0x00FFFF00, 0x000080FF};
     for (PieceType type = 0; type < kPieceTypeCount; ++type) {
-        PieceType fill = -1, border = -1;
-        EXPECT_TRUE(TypeFromFillColour(kFillColours[type], fill));
-        EXPECT_TRUE(TypeFromBorderColour(kBorderColours[type], border));
-        EXPECT_EQ(fill, type);
-        EXPECT_EQ(border, type);
-        EXPECT_FALSE(TypeFromFillColour(kBorderColours[type], fill));
-        EXPECT_FALSE(TypeFromBorderColour(kFillColours[type], border));
-        EXPECT_FALSE(TypeFromFillColour(kFillColours[type] + 1, fill));
+        SCOPED_TRACE(kPieceLetters[type]);
+        PieceType fillType = -1, borderType = -1;
+        EXPECT_TRUE(TypeFromFillColour(fill[type], fillType));
+        EXPECT_TRUE(TypeFromBorderColour(border[type], borderType));
+        EXPECT_EQ(fillType, type);
+        EXPECT_EQ(borderType, type);
+        EXPECT_FALSE(TypeFromFillColour(border[type], fillType));
+        EXPECT_FALSE(TypeFromBorderColour(fill[type], borderType));
+        EXPECT_FALSE(TypeFromFillColour(fill[type] ^ 0x01000000, fillType));  // a stray high byte is no match
     }
 }
 
