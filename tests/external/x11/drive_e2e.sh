@@ -71,12 +71,13 @@ check_final_report() {  # check_final_report REPORT PID
 }
 
 if [ "$mode" = probe ]; then
-  "$driver" --abort-file "$tmp/none" --cheat-on 0 >"$tmp/off.log" 2>&1
+  "$driver" --abort-file "$tmp/none" --cheat-on 0 >"$tmp/off.log" 2>&1 || fail "the probe failed"
   has_line "$tmp/off.log" "captures 0 nonblack 0 updates 0 width 10 height 30 keepheight 25" \
     || fail "CheatOn 0 did something"
-  "$driver" --abort-file "$tmp/none" >"$tmp/nowindow.log" 2>&1
+  "$driver" --abort-file "$tmp/none" >"$tmp/nowindow.log" 2>&1 || fail "the probe failed"
   has_line "$tmp/nowindow.log" "message Failed to find window!" || fail "no message without a client window"
-  DISPLAY=":$(( $(head -n1 "$tmp/display") + 37 ))" "$driver" --abort-file "$tmp/none" >"$tmp/nodisplay.log" 2>&1
+  DISPLAY=":$(( $(head -n1 "$tmp/display") + 37 ))" "$driver" --abort-file "$tmp/none" >"$tmp/nodisplay.log" 2>&1 \
+    || fail "the probe failed"
   has_line "$tmp/nodisplay.log" "message No X11 display answers" || fail "no message without a display"
 
   # Titles from WM_NAME only, as compound text.
@@ -86,6 +87,7 @@ if [ "$mode" = probe ]; then
   wait_until 60 keys_seen "$tmp/plain.json" 3 || fail "no keys reached the client found by WM_NAME"
   touch "$tmp/abort-plain"
   wait_until 30 gone "$probe" || fail "the driving did not end on abort"
+  wait "$probe" || fail "the probe failed"
   kill "$client_pid"; wait_until 30 gone "$client_pid" || fail "the fake client did not stop"
 
   start_client "$tmp/game.json"
@@ -94,6 +96,7 @@ if [ "$mode" = probe ]; then
   wait_until 180 report_at_least "$tmp/game.json" rows_cleared 4 || fail "the client cleared no rows"
   touch "$tmp/abort"
   wait_until 30 gone "$probe" || fail "the driving did not end on abort"
+  wait "$probe" || fail "the probe failed"
   has_line "$tmp/probe.log" "dialog closed" || fail "the progress dialog was not closed"
   ! has_line "$tmp/probe.log" "message" || fail "unexpected message"
   ! has_line "$tmp/probe.log" "time limit" || fail "the abort did not arrive"
