@@ -20,10 +20,8 @@ const QColor kText(255, 255, 255);
 // A cell filled in its colour inside a one-pixel grey frame.
 void FramedCell(QPainter& p, int x, int y, const QColor& fill)
 {
-    p.fillRect(x, y, kCellSize, kCellSize, fill);
-    p.setPen(kCellFrame);
-    p.setBrush(Qt::NoBrush);
-    p.drawRect(x, y, kCellSize - 1, kCellSize - 1);
+    p.fillRect(x, y, kCellSize, kCellSize, kCellFrame);
+    p.fillRect(x + 1, y + 1, kCellSize - 2, kCellSize - 2, fill);
 }
 
 }  // namespace

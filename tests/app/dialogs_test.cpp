@@ -1,0 +1,315 @@
+// The options, key, about and progress dialogs, driven as a user would.
+#include <cstring>
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTest>
+
+#include "app/about_dlg.h"
+#include "app/key_capture.h"
+#include "app/key_settings_dlg.h"
+#include "app/kravona_view.h"
+#include "app/main_frame.h"
+#include "app/options_dlg.h"
+#include "app/progress_dlg.h"
+#include "engine/settings.h"
+#include "shell_fixture.h"
+
+namespace {
+
+enum Edit { kHeight, kWidth, kHelperSpeed, kGameSpeed, kKeepHeight, kEmptyPerLine, kShowInterval };
+
+QPushButton* Button(QWidget* dlg, const QString& text)
+{
+    for (QPushButton* b : dlg->findChildren<QPushButton*>())
+        if (b->text() == text)
+            return b;
+    return nullptr;
+}
+
+bool SameSettings(const Settings& a, const Settings& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+}  // namespace
+
+class DialogsTest : public QObject {
+    Q_OBJECT
+private slots:
+    void optionsRefuseBadFields_data();
+    void optionsRefuseBadFields();
+    void optionsCrossFieldChecks_data();
+    void optionsCrossFieldChecks();
+    void optionsAcceptStoresAndRefits();
+    void optionsDefaultsThenCancel();
+    void keyDialogRoundTrip();
+    void progressDialogAbortsFourWays();
+    void progressDialogSpeedKeys();
+    void aboutBox();
+};
+
+void DialogsTest::optionsRefuseBadFields_data()
+{
+    QTest::addColumn<int>("field");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("height 41") << int(kHeight) << "41" << "“请填入一个在4和40之间的整数。”";
+    QTest::newRow("width 3") << int(kWidth) << "3" << "“请填入一个在4和20之间的整数。”";
+    QTest::newRow("empty game speed") << int(kGameSpeed) << "" << "请键入一个整数。";
+    QTest::newRow("interval too long") << int(kShowInterval) << "100000" << "“请填入一个在0和99999之间的整数。”";
+}
+
+void DialogsTest::optionsRefuseBadFields()
+{
+    QFETCH(int, field);
+    QFETCH(QString, text);
+    QFETCH(QString, message);
+    Shell shell;
+    const Settings before = theSettings;
+    QString shown, caption;
+    bool stayedOpen = false;
+    QWidget* focused = nullptr;
+    QWidget* wanted = nullptr;
+    WhenModal<COptionsDlg>([&](COptionsDlg* dlg) {
+        wanted = dlg->Edit(field);
+        dlg->Edit(field)->setText(text);
+        // A later field that is wrong as well is not looked at yet.
+        if (field != kShowInterval)
+            dlg->Edit(kShowInterval)->setText(QString());
+        WhenModal<QMessageBox>([&](QMessageBox* box) {
+            shown = box->text();
+            caption = box->windowTitle();
+            box->accept();
+        });
+        dlg->DefaultsButton()->setFocus();
+        QTest::mouseClick(Button(dlg, "OK"), Qt::LeftButton);
+        stayedOpen = dlg->isVisible();
+        focused = dlg->focusWidget();
+        dlg->reject();
+    });
+    shell.Doc().OnGameOptions();
+    QCOMPARE(shown, message);
+    QCOMPARE(caption, QStringLiteral("Kravona"));
+    QVERIFY(stayedOpen);
+    QCOMPARE(focused, wanted);
+    QVERIFY(SameSettings(theSettings, before));
+}
+
+void DialogsTest::optionsCrossFieldChecks_data()
+{
+    QTest::addColumn<bool>("noShapes");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("bottom rows above height") << false << "保持底部高度不能大于总高度！";
+    QTest::newRow("no shape allowed") << true << "不能禁止所有的方块形状！";
+}
+
+void DialogsTest::optionsCrossFieldChecks()
+{
+    QFETCH(bool, noShapes);
+    QFETCH(QString, message);
+    Shell shell;
+    const Settings before = theSettings;
+    const CBoard board = shell.Doc().board;
+    QString shown;
+    WhenModal<COptionsDlg>([&](COptionsDlg* dlg) {
+        dlg->Edit(kWidth)->setText("15");  // dropped along with the rest
+        dlg->Edit(kHeight)->setText("40");
+        dlg->Edit(kKeepHeight)->setText(noShapes ? "0" : "100");
+        if (noShapes)
+            for (int t = 0; t < 7; ++t)
+                dlg->ShapeBox(t)->setChecked(false);
+        WhenModal<QMessageBox>([&](QMessageBox* box) {
+            shown = box->text();
+            box->accept();
+        });
+        QTest::mouseClick(Button(dlg, "OK"), Qt::LeftButton);
+    });
+    shell.Doc().OnGameOptions();
+    QCOMPARE(shown, message);
+    QVERIFY(SameSettings(theSettings, before));
+    QCOMPARE(std::memcmp(&shell.Doc().board, &board, sizeof board), 0);
+    QCOMPARE(shell.app->View()->size(), QSize(350, 480));
+}
+
+void DialogsTest::optionsAcceptStoresAndRefits()
+{
+    Shell shell;
+    CKravonaDoc& doc = shell.Doc();
+    doc.lineStats.placements[1] = 5;
+    doc.board.grid[23][0] = 1;
+    QStringList firstShown;
+    WhenModal<COptionsDlg>([&](COptionsDlg* dlg) {
+        for (int e = 0; e < 7; ++e)
+            firstShown << dlg->Edit(e)->text();
+        for (int t = 0; t < 7; ++t)
+            firstShown << (dlg->ShapeBox(t)->isChecked() ? "on" : "off");
+        dlg->Edit(kWidth)->setText("12");
+        dlg->Edit(kHeight)->setText("30");
+        dlg->Edit(kKeepHeight)->setText("30");  // equal to the height is allowed
+        dlg->Edit(kGameSpeed)->setText("9");
+        dlg->Edit(kHelperSpeed)->setText("1");
+        dlg->ShapeBox(3)->setChecked(false);  // I
+        QTest::mouseClick(Button(dlg, "OK"), Qt::LeftButton);
+    });
+    doc.OnGameOptions();
+    // A first run shows width 10, height 20, speeds 5 and 8, bottom rows 0,
+    // holes 1, interval 1 and every shape on.
+    QCOMPARE(firstShown, QStringList({"20", "10", "8", "5", "0", "1", "1", "on", "on", "on", "on", "on", "on", "on"}));
+    QCOMPARE(theSettings.Width, 12);
+    QCOMPARE(theSettings.Height, 30);
+    QCOMPARE(theSettings.KeepHeight, 30);
+    QCOMPARE(theSettings.GameSpeed, 1);
+    QCOMPARE(theSettings.HelperSpeed, 9);
+    QCOMPARE(theSettings.ShapeDisable[3], 1);
+    QCOMPARE(theSettings.ShapeDisable[2], 0);
+    QCOMPARE(doc.board.lastRow, 33);
+    QCOMPARE(doc.board.grid[23][0], uint8_t(0));
+    QCOMPARE(doc.lineStats.placements[1], 5);
+    QCOMPARE(shell.app->View()->size(), QSize(390, 680));
+}
+
+void DialogsTest::optionsDefaultsThenCancel()
+{
+    Shell shell;
+    theSettings.Width = 7;
+    theSettings.HelperSpeed = 4;
+    theSettings.ShapeDisable[0] = 1;
+    const Settings before = theSettings;
+    QStringList shown;
+    bool allShapes = true;
+    WhenModal<COptionsDlg>([&](COptionsDlg* dlg) {
+        QTest::mouseClick(dlg->DefaultsButton(), Qt::LeftButton);
+        for (int e = 0; e < 7; ++e)
+            shown << dlg->Edit(e)->text();
+        for (int t = 0; t < 7; ++t)
+            allShapes = allShapes && dlg->ShapeBox(t)->isChecked();
+        QTest::mouseClick(Button(dlg, "Cancel"), Qt::LeftButton);
+    });
+    shell.Doc().OnGameOptions();
+    QCOMPARE(shown, QStringList({"20", "10", "5", "5", "0", "1", "1"}));
+    QVERIFY(allShapes);
+    QVERIFY(SameSettings(theSettings, before));
+}
+
+void DialogsTest::keyDialogRoundTrip()
+{
+    Shell shell;
+    KeyBindings& keys = shell.app->keys;
+    keys.KeyLeft = 0x0825;
+    QString leftShown;
+    auto edit = [&](bool accept) {
+        WhenModal<CKeySettingsDlg>([&, accept](CKeySettingsDlg* dlg) {
+            leftShown = dlg->Control(CKeySettingsDlg::kLeft)->text();
+            QTest::keyClick(dlg->Control(CKeySettingsDlg::kLeft), Qt::Key_A, Qt::ShiftModifier | Qt::ControlModifier);
+            QTest::keyClick(dlg->Control(CKeySettingsDlg::kDrop), Qt::Key_5, Qt::KeypadModifier);
+            QTest::keyClick(dlg->Control(CKeySettingsDlg::kRotateC), Qt::Key_Shift);  // a modifier alone is no key
+            if (accept)
+                QTest::mouseClick(Button(dlg, "OK"), Qt::LeftButton);
+            else
+                dlg->close();  // the close box
+        });
+        shell.Doc().OnKeySettings();
+    };
+    edit(false);
+    QCOMPARE(leftShown, QStringLiteral("Left"));
+    QCOMPARE(keys.KeyLeft, 0x0825);
+    QCOMPARE(keys.KeyDrop, 96);
+
+    WhenModal<CKeySettingsDlg>([&](CKeySettingsDlg* dlg) {
+        QTest::keyClick(dlg->Control(CKeySettingsDlg::kDown), Qt::Key_S);
+        QTest::keyClick(dlg, Qt::Key_Escape);
+    });
+    shell.Doc().OnKeySettings();
+    QCOMPARE(keys.KeyDown, 40);
+
+    edit(true);
+    QCOMPARE(keys.KeyLeft, 0x41);
+    QCOMPARE(keys.KeyDrop, 0x65);
+    QCOMPARE(keys.KeyRotateC, 35);
+    QCOMPARE(keys.KeyRight, 39);
+    // The new key plays at once.
+    StartGameWithO(shell.Doc());
+    const int column = shell.Doc().board.current.column;
+    QTest::keyClick(shell.app->View(), Qt::Key_A);
+    QCOMPARE(shell.Doc().board.current.column, column - 1);
+}
+
+void DialogsTest::progressDialogAbortsFourWays()
+{
+    Shell shell;
+    CMainFrame* frame = shell.app->Frame();
+    auto dlg = std::make_unique<CProgressDlg>();
+    QVERIFY(dlg->CreateModeless());
+    QVERIFY(dlg->isVisible());
+    QCOMPARE(dlg->windowTitle(), QStringLiteral("正在自动操作"));
+    QCOMPARE(dlg->AbortButton()->text(), QStringLiteral("中止"));
+    QVERIFY(!frame->isEnabled());
+    QVERIFY(!dlg->PollAbort());
+
+    const std::function<void()> ways[] = {
+        [&] { QTest::mouseClick(dlg->AbortButton(), Qt::LeftButton); },
+        [&] { QTest::keyClick(dlg.get(), Qt::Key_Return); },
+        [&] { QTest::keyClick(dlg.get(), Qt::Key_Escape); },
+        [&] { dlg->close(); },
+    };
+    for (const auto& way : ways) {
+        way();
+        QVERIFY(dlg->PollAbort());
+        QVERIFY(!dlg->PollAbort());  // reported once
+        QVERIFY(dlg->isVisible());
+    }
+    // The window cannot be closed while the loop holds it.
+    frame->close();
+    QVERIFY(frame->isVisible());
+    dlg.reset();
+    QVERIFY(frame->isEnabled());
+}
+
+void DialogsTest::progressDialogSpeedKeys()
+{
+    Shell shell;
+    CMainFrame* frame = shell.app->Frame();
+    auto dlg = std::make_unique<CProgressDlg>();
+    dlg->CreateModeless();
+    theSettings.SpeedIndex = 4;
+    QTest::keyClick(dlg->AbortButton(), Qt::Key_X);
+    QCOMPARE(theSettings.SpeedIndex, 5);
+    QCOMPARE(frame->statusBar()->currentMessage(), QStringLiteral("神秘的信息种类1: 5\n"));
+    QTest::keyClick(dlg->AbortButton(), Qt::Key_Z);
+    QTest::keyClick(dlg->AbortButton(), Qt::Key_Z);
+    QCOMPARE(theSettings.SpeedIndex, 3);
+    QCOMPARE(frame->statusBar()->currentMessage(), QStringLiteral("神秘的信息种类1: 3\n"));
+    // At the ends nothing changes and nothing is shown.
+    frame->statusBar()->clearMessage();
+    theSettings.SpeedIndex = 8;
+    QTest::keyClick(dlg->AbortButton(), Qt::Key_X);
+    theSettings.SpeedIndex = 0;
+    QTest::keyClick(dlg->AbortButton(), Qt::Key_Z);
+    QCOMPARE(theSettings.SpeedIndex, 0);
+    QCOMPARE(frame->statusBar()->currentMessage(), QString());
+    QVERIFY(!dlg->PollAbort());
+    dlg.reset();
+    // Without the dialog the keys are nobody's.
+    QTest::keyClick(shell.app->View(), Qt::Key_X);
+    QCOMPARE(theSettings.SpeedIndex, 0);
+}
+
+void DialogsTest::aboutBox()
+{
+    Shell shell;
+    QString title, version;
+    WhenModal<CAboutDlg>([&](CAboutDlg* dlg) {
+        title = dlg->windowTitle();
+        if (auto* l = dlg->findChild<QLabel*>(QStringLiteral("versionLabel")))
+            version = l->text();
+        QTest::mouseClick(Button(dlg, "确定"), Qt::LeftButton);
+    });
+    shell.app->Frame()->RunCommand(ID_APP_ABOUT);
+    QCOMPARE(title, QStringLiteral("关于 Kravona"));
+    QCOMPARE(version, QStringLiteral("Kravona 2.0 版"));
+}
+
+QTEST_MAIN(DialogsTest)
+#include "dialogs_test.moc"

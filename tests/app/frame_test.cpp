@@ -1,0 +1,223 @@
+// The main window: menu, command states, accelerators, window fitting,
+// caption, status bar and the texts that plug-ins take over.
+#include <cstring>
+
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QTest>
+#include <QToolBar>
+#include <QToolButton>
+
+#include "ai/plugins.h"
+#include "app/kravona_view.h"
+#include "app/main_frame.h"
+#include "engine/settings.h"
+#include "shell_fixture.h"
+
+class FrameTest : public QObject {
+    Q_OBJECT
+private slots:
+    void menuTreeAndCaption();
+    void commandStatesFollowTheGame_data();
+    void commandStatesFollowTheGame();
+    void acceleratorsRunCommandsNotGameKeys();
+    void clientAreaFitsTheBoard_data();
+    void clientAreaFitsTheBoard();
+    void newDocumentEndsGameAndRefits();
+    void pluginNamesReplaceTexts();
+};
+
+void FrameTest::menuTreeAndCaption()
+{
+    Shell shell;
+    CMainFrame* frame = shell.app->Frame();
+    QCOMPARE(frame->windowTitle(), QStringLiteral("Kravona - 无标题"));
+    QVERIFY(!(frame->windowFlags() & Qt::WindowMaximizeButtonHint));
+    QCOMPARE(frame->minimumSize(), frame->maximumSize());
+
+    QStringList seen;
+    for (QAction* top : frame->menuBar()->actions()) {
+        seen << top->text();
+        for (QAction* item : top->menu()->actions())
+            seen << (item->isSeparator() ? QStringLiteral("-") : QStringLiteral("  ") + item->text());
+    }
+    const QStringList expected = {
+        "游戏(&G)",
+        "  新游戏(&N)\tF2", "  暂停/继续游戏(&P)\tPause", "  结束游戏(&E)", "-", "  增加一行\t1", "  消去一行\t2", "-",
+        "  退出(&X)",
+        "自动操作(&A)",
+        "  自动操作生效(&O)\tF5", "-", "  模拟手工\tF6", "  总能到位\tF7", "  无比快速\tF8", "-", "  标准算法\tF9",
+        "  Orvane算法\tF10", "  Orvane攻击算法\tF11",
+        "选项(&O)",
+        "  设定按键(&K)", "  游戏选项(&O)",
+        "帮助(&H)",
+        "  关于 Kravona(&A)...",
+    };
+    QCOMPARE(seen, expected);
+
+    // Thirteen toolbar entries: nine buttons and four separators.
+    const QList<QAction*> bar = frame->ToolBar()->actions();
+    QCOMPARE(bar.size(), 13);
+    QStringList tips;
+    for (QAction* a : bar)
+        tips << (a->isSeparator() ? QStringLiteral("-") : a->toolTip());
+    QCOMPARE(tips, QStringList({"新游戏", "-", "自动操作开关", "-", "模拟手工", "总能到位", "无比快速", "-", "标准算法",
+                                "Orvane算法", "Orvane攻击算法", "-", "关于"}));
+    QCOMPARE(frame->Action(ID_GAME_OPTIONS)->statusTip(), QStringLiteral("设定宽度,高度,方块"));
+}
+
+void FrameTest::commandStatesFollowTheGame_data()
+{
+    QTest::addColumn<int>("state");
+    QTest::addColumn<QList<int>>("enabled");  // pause, end, add row, remove row, options
+    QTest::newRow("running") << int(kGameRunning) << QList<int>{1, 1, 1, 1, 0};
+    QTest::newRow("paused") << int(kGamePaused) << QList<int>{1, 1, 0, 0, 0};
+    QTest::newRow("over") << int(kGameOver) << QList<int>{0, 0, 0, 0, 1};
+}
+
+void FrameTest::commandStatesFollowTheGame()
+{
+    QFETCH(int, state);
+    QFETCH(QList<int>, enabled);
+    Shell shell;
+    shell.Doc().state = state;
+    theSettings.HelperOn = true;
+    theSettings.HelperType = 1;
+    theSettings.EvalueateType = 2;
+    CMainFrame* frame = shell.app->Frame();
+    frame->RefreshCommandStates();
+    const int ids[] = {ID_GAME_PAUSE, ID_GAME_END, ID_ADD_ROW, ID_REMOVE_ROW, ID_GAME_OPTIONS};
+    for (int i = 0; i < 5; ++i)
+        QVERIFY2(frame->Action(ids[i])->isEnabled() == (enabled[i] != 0), qPrintable(QString::number(ids[i])));
+    for (int id : {ID_GAME_NEW, ID_APP_EXIT, ID_KEY_SETTINGS, ID_APP_ABOUT, ID_HELPER_ON})
+        QVERIFY(frame->Action(id)->isEnabled());
+    const int checked[] = {ID_HELPER_ON, ID_HELPER_ALWAYS_REACH, ID_EVALUATOR_ORVANE_ATTACK};
+    const int unchecked[] = {ID_HELPER_SIMULATE, ID_HELPER_EXTREMELY_FAST, ID_EVALUATOR_STANDARD, ID_EVALUATOR_ORVANE};
+    for (int id : checked)
+        QVERIFY(frame->Action(id)->isChecked());
+    for (int id : unchecked)
+        QVERIFY(!frame->Action(id)->isChecked());
+    // A disabled command does not run from its key either.
+    const int raised = shell.Doc().lineStats.rowsRaised;
+    QTest::keyClick(frame, Qt::Key_1);
+    QCOMPARE(shell.Doc().lineStats.rowsRaised, raised + (state == kGameRunning ? 1 : 0));
+}
+
+void FrameTest::acceleratorsRunCommandsNotGameKeys()
+{
+    Shell shell;
+    CMainFrame* frame = shell.app->Frame();
+    CKravonaView* view = shell.app->View();
+    // Game keys on the accelerator keys: the accelerators win.
+    shell.app->keys.KeyLeft = 0x31;           // '1'
+    shell.app->keys.KeyRight = 0x79;          // F10
+    shell.app->keys.KeyDrop = 0x2E;           // Delete, reached by Shift+Delete
+    QTest::keyClick(view, Qt::Key_F2);
+    QCOMPARE(shell.Doc().state, kGameRunning);
+    StartGameWithO(shell.Doc());
+    const CPiece before = shell.Doc().board.current;
+
+    QTest::keyClick(view, Qt::Key_F10);
+    QCOMPARE(theSettings.EvalueateType, 1);
+    QVERIFY(!QApplication::activePopupWidget());
+    QTest::keyClick(view, Qt::Key_1);
+    QCOMPARE(shell.Doc().lineStats.rowsRaised, 1);
+    QTest::keyClick(view, Qt::Key_Delete, Qt::ShiftModifier);
+    QCOMPARE(shell.Doc().board.current.column, before.column);
+    QCOMPARE(shell.Doc().board.current.row, before.row);
+    QCOMPARE(shell.Doc().lineStats.placements[0], 0);
+
+    QTest::keyClick(view, Qt::Key_2);
+    QCOMPARE(shell.Doc().lineStats.rowsRaised, 1);  // removing a row counts nothing
+    QTest::keyClick(view, Qt::Key_F5);
+    QVERIFY(theSettings.HelperOn);
+    QTest::keyClick(view, Qt::Key_F7);
+    QCOMPARE(theSettings.HelperType, 1);
+    QTest::keyClick(view, Qt::Key_Pause);
+    QCOMPARE(shell.Doc().state, kGamePaused);
+    QTest::keyClick(view, Qt::Key_F11);
+    QCOMPARE(theSettings.EvalueateType, 2);
+    QTest::keyClick(view, Qt::Key_F9);
+    QCOMPARE(theSettings.EvalueateType, 0);
+    QVERIFY(frame->Action(ID_HELPER_ON)->isChecked());
+}
+
+void FrameTest::clientAreaFitsTheBoard_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("height");
+    QTest::addColumn<QSize>("client");
+    QTest::newRow("10 x 20") << 10 << 20 << QSize(350, 480);
+    QTest::newRow("4 x 4") << 4 << 4 << QSize(230, 160);
+    QTest::newRow("20 x 40") << 20 << 40 << QSize(550, 880);
+}
+
+void FrameTest::clientAreaFitsTheBoard()
+{
+    QFETCH(int, width);
+    QFETCH(int, height);
+    QFETCH(QSize, client);
+    Shell shell;
+    QCOMPARE(shell.app->View()->size(), QSize(350, 480));
+    theSettings.Width = width;
+    theSettings.Height = height;
+    shell.Doc().board.Reset();
+    shell.Doc().FitWindow();
+    QCOMPARE(shell.app->View()->size(), client);
+    QCOMPARE(shell.app->View()->grab().size(), client);
+}
+
+void FrameTest::newDocumentEndsGameAndRefits()
+{
+    Shell shell;
+    QTest::keyClick(shell.app->View(), Qt::Key_F2);
+    QTest::keyClick(shell.app->View(), Qt::Key_1);
+    theSettings.Width = 4;
+    theSettings.Height = 4;
+    QTest::keyClick(shell.app->View(), Qt::Key_N, Qt::ControlModifier);
+    QCOMPARE(shell.Doc().state, kGameOver);
+    QCOMPARE(shell.Doc().lineStats.rowsRaised, 0);
+    QCOMPARE(shell.app->View()->size(), QSize(230, 160));
+    QCOMPARE(shell.app->Frame()->windowTitle(), QStringLiteral("Kravona - 无标题"));
+}
+
+void FrameTest::pluginNamesReplaceTexts()
+{
+    Shell shell;
+    CMainFrame* frame = shell.app->Frame();
+    std::strcpy(PluginSlots[1].name, "严密填充");
+    PluginSlots[1].loaded = true;
+    // 30 characters of three bytes each: 90 bytes, cut to 26 whole characters.
+    const QString longName = QString(30, QChar(0x957F));
+    std::strcpy(PluginSlots[2].name, longName.toUtf8().constData());
+    PluginSlots[2].loaded = true;
+    frame->ApplyPluginNames();
+
+    QAction* slot0 = frame->Action(ID_EVALUATOR_STANDARD);
+    QAction* slot1 = frame->Action(ID_EVALUATOR_ORVANE);
+    QAction* slot2 = frame->Action(ID_EVALUATOR_ORVANE_ATTACK);
+    QCOMPARE(slot0->text(), QStringLiteral("标准算法\tF9"));
+    QCOMPARE(slot0->statusTip(), QStringLiteral("使用标准算法进行自动操作"));
+    QCOMPARE(slot0->toolTip(), QStringLiteral("标准算法"));
+    QCOMPARE(slot1->text(), QStringLiteral("严密填充\tF10"));
+    QCOMPARE(slot1->statusTip(), QStringLiteral("严密填充"));
+    QCOMPARE(slot1->toolTip(), QStringLiteral("严密填充"));
+    QCOMPARE(slot2->text(), longName + QStringLiteral("\tF11"));
+    QCOMPARE(slot2->statusTip(), longName);
+    QCOMPARE(slot2->toolTip(), longName.left(26));
+
+    // The prompt reaches the status bar when the pointer rests on the button.
+    auto* button = qobject_cast<QToolButton*>(frame->ToolBar()->widgetForAction(slot1));
+    QVERIFY(button);
+    QTest::mouseMove(button);
+    QTRY_COMPARE(frame->statusBar()->currentMessage(), QStringLiteral("严密填充"));
+    // Away from the buttons the idle text shows again.
+    QTest::mouseMove(shell.app->View());
+    QTRY_COMPARE(frame->statusBar()->currentMessage(), QString());
+    QLabel* idle = frame->statusBar()->findChild<QLabel*>();
+    QVERIFY(idle && idle->isVisible());
+    QCOMPARE(idle->text(), QStringLiteral("就绪"));
+}
+
+QTEST_MAIN(FrameTest)
+#include "frame_test.moc"

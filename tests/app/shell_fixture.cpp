@@ -1,0 +1,48 @@
+#include "shell_fixture.h"
+
+#include <QTest>
+
+#include "ai/plugins.h"
+#include "app/main_frame.h"
+#include "engine/settings.h"
+
+Shell::Shell()
+{
+    theSettings = Settings{};
+    ClearPluginSlots();
+    app = std::make_unique<CKravonaApp>();
+    if (!app->InitInstance())
+        qFatal("InitInstance failed");
+    app->Frame()->activateWindow();
+    if (!QTest::qWaitForWindowActive(app->Frame()))
+        qWarning("main window not active");
+}
+
+Shell::~Shell() { ClearPluginSlots(); }
+
+void WhenModalImpl(const std::function<QWidget*()>& find, const std::function<void(QWidget*)>& action, int timeoutMs)
+{
+    auto* timer = new QTimer;
+    auto clock = std::make_shared<QElapsedTimer>();
+    clock->start();
+    QObject::connect(timer, &QTimer::timeout, [=] {
+        QWidget* w = find();
+        if (w && w->isVisible()) {
+            timer->stop();
+            timer->deleteLater();
+            action(w);
+        } else if (clock->elapsed() > timeoutMs) {
+            timer->stop();
+            timer->deleteLater();
+            if (QWidget* open = QApplication::activeModalWidget())
+                open->close();
+        }
+    });
+    timer->start(10);
+}
+
+void StartGameWithO(CKravonaDoc& doc)
+{
+    doc.OnNewGame();
+    doc.board.current = CPiece{0, 0, doc.board.spawnColumn, doc.board.spawnRow};
+}

@@ -1,0 +1,33 @@
+#pragma once
+#include <functional>
+#include <memory>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTimer>
+
+#include "app/kravona_app.h"
+
+// A started program: settings at their first-run values, no plug-ins,
+// the window shown and active.
+struct Shell {
+    Shell();
+    ~Shell();
+    std::unique_ptr<CKravonaApp> app;
+    CKravonaDoc& Doc() { return app->Doc(); }
+};
+
+// Runs `action` once a modal widget of type T is the active modal widget,
+// polling from the event loop; after timeoutMs without one, closes whatever
+// modal widget is open so that the test cannot hang.
+void WhenModalImpl(const std::function<QWidget*()>& find, const std::function<void(QWidget*)>& action, int timeoutMs);
+
+template <typename T>
+void WhenModal(std::function<void(T*)> action, int timeoutMs = 5000)
+{
+    WhenModalImpl([] { return static_cast<QWidget*>(qobject_cast<T*>(QApplication::activeModalWidget())); },
+                  [action](QWidget* w) { action(static_cast<T*>(w)); }, timeoutMs);
+}
+
+// Starts a game with a known first piece: an O in rotation 0 at the spawn point.
+void StartGameWithO(CKravonaDoc& doc);

@@ -1,0 +1,135 @@
+// The picture of the game, read back pixel by pixel.
+#include <QFontMetrics>
+#include <QScreen>
+#include <QTest>
+
+#include "app/kravona_view.h"
+#include "engine/settings.h"
+#include "shell_fixture.h"
+
+namespace {
+
+const QRgb kBackground = qRgb(0, 128, 96);
+const QRgb kEmpty = qRgb(0, 128, 128);
+const QRgb kFilled = qRgb(128, 255, 128);
+const QRgb kFrame = qRgb(200, 200, 200);
+const QRgb kYellow = qRgb(255, 255, 0);
+const QRgb kRed = qRgb(255, 0, 0);
+
+QString Hex(QRgb c) { return QStringLiteral("#%1").arg(c & 0xFFFFFF, 6, 16, QLatin1Char('0')); }
+
+// The first pixel row of each line of text in the area: rows with pixels well
+// towards white (text is drawn smoothed, so few pixels are pure white).
+QList<int> TextBands(const QImage& img, const QRect& area)
+{
+    QList<int> starts;
+    bool inBand = false;
+    int lastWhite = -100;
+    for (int y = area.top(); y <= area.bottom() && y < img.height(); ++y) {
+        bool white = false;
+        for (int x = area.left(); x <= area.right() && x < img.width() && !white; ++x)
+            white = qRed(img.pixel(x, y)) > 128 && qBlue(img.pixel(x, y)) > 128;
+        // Gaps inside a line of text are shorter than the gaps between lines.
+        if (white) {
+            if (!inBand && (starts.isEmpty() || y - lastWhite > 6))
+                starts << y;
+            lastWhite = y;
+        }
+        inBand = white;
+    }
+    return starts;
+}
+
+}  // namespace
+
+#define PIXEL(img, x, y, colour) QCOMPARE(Hex((img).pixel((x), (y))), Hex(colour))
+
+class ViewTest : public QObject {
+    Q_OBJECT
+private slots:
+    void boardPiecesAndPanel();
+    void panelFollowsTheWidth();
+    void captureShowsUntilNextPaint();
+};
+
+void ViewTest::boardPiecesAndPanel()
+{
+    Shell shell;
+    CKravonaDoc& doc = shell.Doc();
+    StartGameWithO(doc);  // O at column 3, row 0: cells at columns 4-5, rows 1-2
+    doc.board.next = CPiece{3, 0, 0, 0};  // I, rotation 0: mask row 1, columns 0-3
+    doc.board.grid[23][0] = 1;            // bottom-left cell
+    doc.lineStats.placements[2] = 7;
+    const QImage img = shell.app->View()->grab().toImage();
+    QCOMPARE(img.size(), QSize(350, 480));
+
+    PIXEL(img, 210, 300, kBackground);  // the gap between board and panel
+    PIXEL(img, 345, 470, kBackground);
+    PIXEL(img, 100, 300, kEmpty);
+    PIXEL(img, 19, 300, kEmpty);  // no grid lines between empty cells
+    PIXEL(img, 10, 470, kFilled);
+    for (QPoint p : {QPoint(0, 460), QPoint(19, 460), QPoint(0, 479), QPoint(19, 479), QPoint(10, 460)})
+        PIXEL(img, p.x(), p.y(), kFrame);
+    PIXEL(img, 1, 461, kFilled);
+
+    // The red line on the first row of the playing field, board width only.
+    PIXEL(img, 0, 80, kRed);
+    PIXEL(img, 199, 80, kRed);
+    PIXEL(img, 10, 79, kEmpty);
+    PIXEL(img, 10, 81, kEmpty);
+    PIXEL(img, 200, 80, kBackground);
+
+    PIXEL(img, 90, 30, kYellow);
+    PIXEL(img, 110, 50, kYellow);
+    PIXEL(img, 80, 20, kFrame);
+    PIXEL(img, 70, 30, kEmpty);
+    PIXEL(img, 230, 30, kYellow);  // next piece at (220, 0): mask row 1
+    PIXEL(img, 290, 30, kYellow);
+    PIXEL(img, 230, 10, kBackground);
+
+    // Six lines of white text, starting at y 110, 140, ..., 260 and x 220.
+    const int lineHeight = QFontMetrics(shell.app->View()->font()).height();
+    const QList<int> bands = TextBands(img, QRect(220, 80, 130, 400));
+    QCOMPARE(bands.size(), 6);
+    for (int k = 0; k < 6; ++k)
+        QVERIFY2(bands[k] >= 110 + 30 * k && bands[k] < 110 + 30 * k + lineHeight / 2,
+                 qPrintable(QStringLiteral("line %1 starts at %2").arg(k).arg(bands[k])));
+    QVERIFY(TextBands(img, QRect(200, 0, 20, 480)).isEmpty());
+}
+
+void ViewTest::panelFollowsTheWidth()
+{
+    Shell shell;
+    // Width 20 moves the panel to x 420; height 4 leaves room for two lines only.
+    theSettings.Width = 20;
+    theSettings.Height = 4;
+    shell.Doc().board.Reset();
+    shell.Doc().FitWindow();
+    const QImage img = shell.app->View()->grab().toImage();
+    QCOMPARE(img.size(), QSize(550, 160));
+    PIXEL(img, 399, 150, kEmpty);
+    PIXEL(img, 410, 150, kBackground);
+    QCOMPARE(TextBands(img, QRect(420, 80, 130, 80)).size(), 2);
+    QVERIFY(TextBands(img, QRect(400, 0, 20, 160)).isEmpty());
+}
+
+void ViewTest::captureShowsUntilNextPaint()
+{
+    Shell shell;
+    std::vector<uint32_t> capture(640 * 480, 0xFF0000FFu);  // blue
+    CKravonaView* view = shell.app->View();
+    // What the window shows, not a fresh rendering of the view.
+    auto onScreen = [view] {
+        const QPoint at = view->mapTo(view->window(), QPoint(0, 0));
+        return view->screen()->grabWindow(view->window()->winId(), at.x(), at.y(), view->width(), view->height()).toImage();
+    };
+    view->ShowCapture(capture.data(), 640, 480);
+    const QImage first = onScreen();
+    PIXEL(first, 10, 300, qRgb(0, 0, 255));
+    PIXEL(first, 300, 300, qRgb(0, 0, 255));
+    view->update();
+    QTRY_COMPARE(Hex(onScreen().pixel(10, 300)), Hex(kEmpty));
+}
+
+QTEST_MAIN(ViewTest)
+#include "view_test.moc"
