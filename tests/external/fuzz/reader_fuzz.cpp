@@ -44,9 +44,9 @@ public:
     CaptureImage Capture() const
     {
         CaptureImage image;
-        for (int y = 0; y < kCaptureHeight; ++y)
-            for (int x = 0; x < kCaptureWidth; ++x)
-                image.SetPixel(x, y, GetPixel(x, y));
+        for (int y = 0; y < kCaptureHeight; y += kBlock)
+            for (int x = 0; x < kCaptureWidth; x += kBlock)
+                image.FillRect(x, y, kBlock, kBlock, GetPixel(x, y));
         return image;
     }
 
