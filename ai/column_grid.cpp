@@ -13,12 +13,17 @@ struct ColumnsTable {
             for (int r = 0; r < 4; ++r) {
                 const uint8_t* mask = ShapeTable[t][r];
                 PieceColumns& p = entry[t][r];
-                p = PieceColumns{{0, 0, 0, 0}, 4, -1, {-1, -1, -1, -1}, -1, r};
+                p = PieceColumns{{0, 0, 0, 0}, {0, 0, 0, 0}, 4, -1, {4, 4, 4, 4}, {-1, -1, -1, -1}, 4, -1, r};
                 for (int i = 0; i < 4; ++i) {
                     for (int j = 0; j < 4; ++j) {
                         if (!mask[i * 4 + j])
                             continue;
                         p.bits[j] |= uint64_t{1} << (3 - i);
+                        p.rowBits[i] |= 1u << j;
+                        if (i < p.top[j])
+                            p.top[j] = i;
+                        if (i < p.highest)
+                            p.highest = i;
                         if (j < p.first)
                             p.first = j;
                         if (j > p.last)

@@ -25,8 +25,11 @@ GridShape ShapeOf(const CBoard& board, int32_t width);
 // i at bit 3 - i; a piece at board row `row` covers bits[j] << (lastRow - 3 - row).
 struct PieceColumns {
     uint64_t bits[4];
+    uint32_t rowBits[4];  // mask row i, bit j for mask column j
     int32_t first, last;  // mask columns in use
+    int32_t top[4];       // highest mask row in use, per mask column
     int32_t bottom[4];    // lowest mask row in use, per mask column
+    int32_t highest;      // highest mask row in use
     int32_t lowest;       // lowest mask row in use
     int32_t cells;        // index of the first orientation of this type with the same cells
 };

@@ -1,7 +1,10 @@
 #include "ai/placement_search.h"
 
+#include <bit>
+
 #include "ai/column_eval.h"
 #include "ai/column_grid.h"
+#include "ai/drop_scorer.h"
 #include "ai/plugins.h"
 #include "engine/settings.h"
 
@@ -33,12 +36,20 @@ int32_t LowestHeight(const CBoard& live)
 
 // The search works on column grids and visits the candidates in the board's
 // order with the board's rules, so it finds the plan the board copies would.
-// Two shortcuts keep it exact: a rotation code whose cells equal those of an
+// Three shortcuts keep it exact: a rotation code whose cells equal those of an
 // earlier code is not searched again (its scores are equal, and equal scores
-// never replace the earlier one), and the random draws of the simulated locks
-// are only counted and made at the end, since no evaluator looks at the
-// drawn pieces.
+// never replace the earlier one); the random draws of the simulated locks are
+// only counted and made at the end, since no evaluator looks at the drawn
+// pieces; and a second placement that clears no row is scored from the first
+// placement's board by re-scoring only the columns it changes.
 namespace {
+
+// Scorer for plug-in kinds: every candidate board is built and handed over whole.
+struct WholeBoardScorer {
+    static constexpr bool kIncremental = false;
+    void Prepare(const ColumnGrid&, const GridShape&, int32_t, int32_t) {}
+    int32_t Score(const PieceColumns&, int32_t, int32_t) { return 0; }
+};
 
 class Search {
 public:
@@ -54,6 +65,25 @@ public:
 
     MovePlan Run()
     {
+        if (plugin_)
+            return Run<WholeBoardScorer>();
+        switch (kind_) {
+        case 1: return Run<Incremental<OrvaneDropScorer<false>>>();
+        case 2: return Run<Incremental<OrvaneDropScorer<true>>>();
+        default: return Run<Incremental<StandardDropScorer>>();
+        }
+    }
+
+private:
+    template <typename DropScorer>
+    struct Incremental : DropScorer {
+        static constexpr bool kIncremental = true;
+    };
+
+    template <typename Scorer>
+    MovePlan Run()
+    {
+        Scorer scorer;
         ColumnGrid grid;
         ToColumns(live_, shape_, grid);
         const CPiece piece = live_.current;
@@ -69,7 +99,7 @@ public:
                 drawsOfCode[j] = drawsOfCode[same];
                 continue;
             }
-            drawsOfCode[j] = FirstPlacements(grid, columns, piece, j);
+            drawsOfCode[j] = FirstPlacements(scorer, grid, columns, piece, j);
         }
         uint64_t draws = 0;
         for (uint64_t d : drawsOfCode)
@@ -79,7 +109,6 @@ public:
         return plan_;
     }
 
-private:
     static int32_t EarlierCodeWithCells(const int32_t (&cellsOfCode)[4], int32_t code)
     {
         for (int32_t k = 0; k < code; ++k)
@@ -89,7 +118,9 @@ private:
     }
 
     // Every column of one turned falling piece; returns the draws they make.
-    uint64_t FirstPlacements(const ColumnGrid& grid, const PieceColumns& columns, const CPiece& piece, int32_t code)
+    template <typename Scorer>
+    uint64_t FirstPlacements(Scorer& scorer, const ColumnGrid& grid, const PieceColumns& columns,
+                             const CPiece& piece, int32_t code)
     {
         int32_t column = piece.column;
         while (PieceFits(grid, shape_, columns, column - 1, piece.row))
@@ -102,7 +133,7 @@ private:
             // The live board may come with full rows of its own.
             const int32_t cleared = ClearFullRows(after, shape_, shape_.rows);
             if (!SpawnZoneFilled(after))
-                draws += 1 + SecondPieces(after, cleared, column - piece.column, code);
+                draws += 1 + SecondPieces(scorer, after, cleared, column - piece.column, code);
             if (!PieceFits(grid, shape_, columns, column + 1, piece.row))
                 break;
         }
@@ -119,9 +150,15 @@ private:
 
     // Every placement of the next piece from the spawn point on the board
     // left by one first placement; returns the draws they make.
-    uint64_t SecondPieces(ColumnGrid& grid, int32_t firstCleared, int32_t offset, int32_t code)
+    template <typename Scorer>
+    uint64_t SecondPieces(Scorer& scorer, const ColumnGrid& grid, int32_t firstCleared, int32_t offset,
+                          int32_t code)
     {
         const int32_t type = live_.next.type;
+        if constexpr (Scorer::kIncremental) {
+            scorer.Prepare(grid, shape_, firstCleared, lowestHeight_);
+            RowsOf(grid);
+        }
         uint64_t drawsOfCode[4] = {0, 0, 0, 0};
         int32_t cellsOfCode[4] = {-1, -1, -1, -1};
         for (int32_t i = 0; i < 4; ++i) {
@@ -134,70 +171,80 @@ private:
                 drawsOfCode[i] = drawsOfCode[same];
                 continue;
             }
-            drawsOfCode[i] = SecondColumns(grid, columns, firstCleared, offset, code);
+            drawsOfCode[i] = SecondColumns(scorer, grid, columns, firstCleared, offset, code);
         }
         return drawsOfCode[0] + drawsOfCode[1] + drawsOfCode[2] + drawsOfCode[3];
     }
 
-    uint64_t SecondColumns(ColumnGrid& grid, const PieceColumns& columns, int32_t firstCleared, int32_t offset,
-                           int32_t code)
+    template <typename Scorer>
+    uint64_t SecondColumns(Scorer& scorer, const ColumnGrid& grid, const PieceColumns& columns, int32_t firstCleared,
+                           int32_t offset, int32_t code)
     {
         const int32_t row = live_.spawnRow;
-        int32_t column = live_.spawnColumn;
-        while (PieceFits(grid, shape_, columns, column - 1, row))
+        // In the empty spawn zone only the walls stop a slide.
+        const bool inSpawnZone = row == 0;
+        int32_t column = inSpawnZone ? -columns.first : live_.spawnColumn;
+        while (!inSpawnZone && PieceFits(grid, shape_, columns, column - 1, row))
             --column;
         uint64_t draws = 0;
         for (;; ++column) {
             const int32_t rest = DropRow(grid, shape_, columns, column, row);
-            // Lock in place and put the touched columns back afterwards; only
-            // a clear needs a copy of the whole grid.
-            uint64_t saved[4];
-            for (int32_t j = columns.first; j <= columns.last; ++j)
-                saved[j] = column + j >= 0 && column + j < shape_.width ? grid.column[column + j] : 0;
-            const uint64_t touched = LockPiece(grid, shape_, columns, column, rest);
-            ColumnGrid cleared;
-            const ColumnGrid* result = &grid;
-            int32_t secondCleared = 0;
-            if (RowsFull(grid, touched)) {
-                cleared = grid;
-                secondCleared = ClearFullRows(cleared, shape_, touched);
-                result = &cleared;
+            // The piece starts above the stack (the spawn zone is empty), so it
+            // rests on top of its columns, which is what the drop scorers take.
+            if (Scorer::kIncremental && !CompletesRow(columns, column, rest)) {
+                if (rest + columns.highest >= kSpawnRows) {
+                    ++draws;
+                    Consider(scorer.Score(columns, column, rest), offset, code);
+                }
+            } else {
+                ColumnGrid after = grid;
+                const uint64_t touched = LockPiece(after, shape_, columns, column, rest);
+                const int32_t secondCleared = ClearFullRows(after, shape_, touched);
+                // Before this lock the spawn zone was empty, and a clear only moves cells down.
+                if (!SpawnZoneFilled(after)) {
+                    ++draws;
+                    Consider(Evaluate(after, firstCleared, secondCleared), offset, code);
+                }
             }
-            // Before this lock the spawn zone was empty, and a clear only moves cells down.
-            bool over = false;
-            for (int32_t j = columns.first; j <= columns.last; ++j)
-                if (column + j >= 0 && column + j < shape_.width && (result->column[column + j] & shape_.spawn))
-                    over = true;
-            if (!over) {
-                ++draws;
-                Consider(*result, firstCleared, secondCleared, offset, code);
-            }
-            for (int32_t j = columns.first; j <= columns.last; ++j)
-                if (column + j >= 0 && column + j < shape_.width)
-                    grid.column[column + j] = saved[j];
-            if (!PieceFits(grid, shape_, columns, column + 1, row))
+            if (inSpawnZone ? column + columns.last + 1 >= shape_.width
+                            : !PieceFits(grid, shape_, columns, column + 1, row))
                 break;
         }
         return draws;
     }
 
-    bool RowsFull(const ColumnGrid& grid, uint64_t rows) const
+    // Row masks of the board the next piece drops onto, indexed by row bit.
+    void RowsOf(const ColumnGrid& grid)
     {
-        for (int32_t c = 0; c < shape_.width && rows; ++c)
-            rows &= grid.column[c];
-        return rows != 0;
+        for (int32_t b = 0; b <= shape_.lastRow; ++b)
+            rows_[b] = 0;
+        for (int32_t c = 0; c < shape_.width; ++c)
+            for (uint64_t bits = grid.column[c]; bits; bits &= bits - 1)
+                rows_[std::countr_zero(bits)] |= 1u << c;
     }
 
-    void Consider(const ColumnGrid& grid, int32_t firstCleared, int32_t secondCleared, int32_t offset, int32_t code)
+    bool CompletesRow(const PieceColumns& columns, int32_t column, int32_t rest) const
     {
-        int32_t score;
-        if (plugin_) {
-            // Plug-ins read a real grid.
-            ToCells(grid, shape_, cells_);
-            score = EvaluateSelected(kind_, cells_, firstCleared, secondCleared, lowestHeight_);
-        } else {
-            score = evaluate_(grid, shape_, firstCleared, secondCleared, lowestHeight_);
+        const uint32_t full = (1u << shape_.width) - 1;
+        for (int32_t i = columns.highest; i <= columns.lowest; ++i) {
+            const uint32_t bits = column >= 0 ? columns.rowBits[i] << column : columns.rowBits[i] >> -column;
+            if ((rows_[shape_.lastRow - rest - i] | bits) == full)
+                return true;
         }
+        return false;
+    }
+
+    int32_t Evaluate(const ColumnGrid& grid, int32_t firstCleared, int32_t secondCleared)
+    {
+        if (!plugin_)
+            return evaluate_(grid, shape_, firstCleared, secondCleared, lowestHeight_);
+        // Plug-ins read a real grid.
+        ToCells(grid, shape_, cells_);
+        return EvaluateSelected(kind_, cells_, firstCleared, secondCleared, lowestHeight_);
+    }
+
+    void Consider(int32_t score, int32_t offset, int32_t code)
+    {
         if (score > bestScore_) {
             bestScore_ = score;
             plan_ = {offset, code};
@@ -211,6 +258,7 @@ private:
     bool plugin_ = false;
     ColumnEvaluator evaluate_ = nullptr;
     CBoard cells_;
+    uint32_t rows_[kGridRows];
     int32_t bestScore_ = -100000;
     MovePlan plan_{0, 0};
 };

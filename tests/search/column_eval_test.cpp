@@ -5,6 +5,7 @@
 #include "ai/column_eval.h"
 #include "ai/column_grid.h"
 #include "ai/evaluator.h"
+#include "ai/score_terms.h"
 #include "engine/settings.h"
 #include "random_positions.h"
 
@@ -47,6 +48,18 @@ TEST_F(ColumnEvaluators, ScoreExactlyAsTheReferenceEvaluators)
             ASSERT_EQ(e.columns(grid, shape, first, second, lowest), e.reference(board, first, second, lowest))
                 << e.name << " case " << n << " width " << theSettings.Width << " height " << theSettings.Height
                 << " cleared " << first << "/" << second << " lowest " << lowest;
+        }
+    }
+}
+
+// The evaluators divide by widths and column counts with a multiply; it must
+// be exact over every dividend they can produce (below 2^20).
+TEST(DivSmall, EqualsIntegerDivision)
+{
+    for (int32_t d = 1; d <= 20; ++d) {
+        for (int32_t x = 0; x < (1 << 20); ++x) {
+            if (score_terms::DivSmall(x, d) != x / d)
+                FAIL() << x << " / " << d;
         }
     }
 }

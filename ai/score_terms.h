@@ -1,0 +1,174 @@
+#pragma once
+#include <bit>
+#include <cstdint>
+
+// The terms of the built-in evaluators over column heights, shared by the
+// whole-grid column evaluators and the drop scorers that re-score only the
+// columns a piece changed. Heights count from the bottom (bottom row 1, empty
+// column 0); `hole` is the height of a column's topmost hole, 0 for none.
+namespace score_terms {
+
+inline int32_t Abs(int32_t v) { return v < 0 ? -v : v; }
+inline int32_t Max0(int32_t v) { return v > 0 ? v : 0; }
+inline int32_t Min(int32_t a, int32_t b) { return a < b ? a : b; }
+inline int32_t Max(int32_t a, int32_t b) { return a > b ? a : b; }
+
+// x / d for 0 <= x < 2^20 and 1 <= d <= 20, by a multiply: every division in
+// the evaluators has a non-negative dividend of that size and a divisor that
+// is a width or a column count. (With the reciprocal rounded up the error
+// stays below 2^-12, less than the 1/d that floor could notice.)
+inline constexpr uint64_t kReciprocal[21] = {
+    0,          4294967296, 2147483648, 1431655766, 1073741824, 858993460, 715827883,
+    613566757,  536870912,  477218589,  429496730,  390451573,  357913942, 330382100,
+    306783379,  286331154,  268435456,  252645136,  238609295,  226050911, 214748365};
+
+inline int32_t DivSmall(int32_t x, int32_t d)
+{
+    return static_cast<int32_t>((static_cast<uint64_t>(x) * kReciprocal[d]) >> 32);
+}
+
+inline constexpr int32_t kClearBonus[5] = {0, -300, 5000, 7500, 10000};
+inline constexpr int32_t kRowHolePenalty[5] = {0, -200, -400, -1000, -6000};
+
+// Standard: holes per row, counted in bit slices across the columns (bit b
+// for row lastRow - b): rows with one, two (and three: both) and four or more.
+struct RowHoleCounter {
+    uint64_t ones = 0, twos = 0, many = 0;
+
+    void Add(uint64_t holes)
+    {
+        const uint64_t carry = ones & holes;
+        ones ^= holes;
+        many |= twos & carry;
+        twos ^= carry;
+    }
+
+    int32_t Penalty() const
+    {
+        return kRowHolePenalty[1] * std::popcount(ones & ~twos & ~many) +
+               kRowHolePenalty[2] * std::popcount(~ones & twos & ~many) +
+               kRowHolePenalty[3] * std::popcount(ones & twos & ~many) + kRowHolePenalty[4] * std::popcount(many);
+    }
+};
+
+// The empty cells below a column's top cell, as row bits.
+inline uint64_t HolesBelowTop(uint64_t column, int32_t height)
+{
+    return height > 1 ? ~column & ((uint64_t{1} << (height - 1)) - 1) : 0;
+}
+
+// Standard: the depth of a column's topmost hole below its top cell.
+inline int32_t StandardColumn(int32_t height, int32_t hole) { return hole > 0 ? -20 * (height - hole) : 0; }
+
+// Standard: the pair of columns x - 1 and x (x from 1 to w - 1), the wall
+// pairs one-sided and with the wall-well term.
+inline int32_t StandardPair(const int32_t* h, int32_t x, int32_t w)
+{
+    if (x == 1 || x == w - 1) {
+        // The wall column is the lower one when d > 0.
+        const int32_t d = x == 1 ? h[1] - h[0] : h[w - 2] - h[w - 1];
+        return -20 * Max0(d) - (d > 1 ? 50 * d : 0);
+    }
+    return -20 * Abs(h[x] - h[x - 1]);
+}
+
+// Standard: peak or pit at inner column x.
+inline int32_t StandardTriple(const int32_t* h, int32_t x)
+{
+    const int32_t a = h[x] - h[x - 1];
+    const int32_t b = h[x] - h[x + 1];
+    if (a > 2 && b > 2)
+        return -25 * (a - 2) * (b - 2);
+    if (a < -2 && b < -2)
+        return -50 * (-a - 2) * (-b - 2);
+    return 0;
+}
+
+struct OrvaneConstants {
+    int32_t stepCost[10];
+    int32_t sideUp;
+    int32_t sideDown;
+};
+
+inline constexpr OrvaneConstants kOrvane{{4, 60, 120, 262, 360, 540, 750, 990, 1260, 1620}, 112, 14};
+inline constexpr OrvaneConstants kOrvaneAttack{{4, 28, 56, 118, 168, 252, 350, 462, 588, 756}, 80, 10};
+inline constexpr int32_t kWallStepPoints[7] = {0, 1, 3, 7, 11, 15, 19};
+
+// Orvane: well or spike points of inner column x, on the heights as scanned.
+inline int32_t OrvaneBump(const int32_t* h, int32_t x)
+{
+    const int32_t dl = h[x - 1] - h[x];
+    const int32_t dr = h[x + 1] - h[x];
+    if (dl >= 2 && dr >= 2) {
+        const int32_t shallow = Min(dl, dr), deep = Max(dl, dr);
+        if (shallow == 2)
+            return deep == 2 ? 1 : 3;
+        if (shallow == 3)
+            return deep == 3 ? 5 : 8;
+        return 13;
+    }
+    if (dl <= -3 && dr <= -3)
+        return (dl <= -4 && dr <= -4) ? 4 : 2;
+    return 0;
+}
+
+// Orvane: wall-step points of both walls, on re-based heights.
+inline int32_t OrvaneWalls(const int32_t* h, int32_t w)
+{
+    const int32_t left = h[1] - h[0];
+    const int32_t right = h[w - 2] - h[w - 1];
+    return (left > 0 ? kWallStepPoints[Min(left, 6)] : 0) + (right > 0 ? kWallStepPoints[Min(right, 6)] : 0);
+}
+
+// Orvane: step cost of the pair x - 1, x.
+inline int32_t OrvaneStep(const OrvaneConstants& k, const int32_t* h, int32_t x)
+{
+    const int32_t d = Abs(h[x] - h[x - 1]);
+    return k.stepCost[d <= 1 ? 0 : Min(d - 1, 9)];
+}
+
+// Orvane: side cost of a hole column x against its neighbours.
+inline int32_t OrvaneSide(const OrvaneConstants& k, const int32_t* h, int32_t x, int32_t w)
+{
+    const auto s = [&k](int32_t d) { return d > 0 ? k.sideUp * d : k.sideDown * -d; };
+    return (x > 0 ? s(h[x] - h[x - 1]) : 0) + (x + 1 < w ? s(h[x] - h[x + 1]) : 0);
+}
+
+// Orvane: how far the columns far above or below the average lie beyond the band.
+inline int32_t OrvaneSpread(int32_t nHigh, int32_t sumHigh, int32_t nLow, int32_t sumLow, int32_t heightSum,
+                            int32_t band)
+{
+    if (nHigh && nLow)
+        return DivSmall(DivSmall(sumLow * nHigh + sumHigh * nLow, nHigh), nLow) - 2 * band;
+    if (nHigh)
+        return DivSmall(sumHigh, nHigh) - heightSum - band;
+    if (nLow)
+        return heightSum - DivSmall(sumLow, nLow) - band;
+    return 0;
+}
+
+struct OrvaneTotals {
+    int32_t bumpPoints, topHole, heightSum, spread, holeSum, lowestShift, maxHeight, coverPenalty, stepSum, holeSide;
+};
+
+inline int32_t OrvaneLowestShift(int32_t minHeight, int32_t lowestHeight)
+{
+    return minHeight < lowestHeight ? 5 * (minHeight - lowestHeight + 2) : lowestHeight - minHeight;
+}
+
+template <bool Attack>
+int32_t OrvaneScore(const OrvaneTotals& t, int32_t width, int32_t firstCleared, int32_t secondCleared)
+{
+    const int32_t singles = (firstCleared == 1) + (secondCleared == 1);
+    if constexpr (Attack) {
+        return -66 * (t.bumpPoints + 2 * t.holeSum) - DivSmall(240 * t.heightSum + 48 * t.spread, width) - 1080 * singles -
+               94 * t.topHole - 18 * t.lowestShift - 10 * t.maxHeight - 16 * t.coverPenalty - t.stepSum -
+               t.holeSide + firstCleared;
+    } else {
+        return -88 * (t.bumpPoints + 2 * t.topHole) - DivSmall(240 * t.heightSum + 62 * t.spread, width) - 160 * singles -
+               106 * t.holeSum - 21 * t.lowestShift - 12 * t.maxHeight - 16 * t.coverPenalty - t.stepSum -
+               t.holeSide + firstCleared;
+    }
+}
+
+}  // namespace score_terms
