@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemModel>
 #include <QLibraryInfo>
 #include <QPixmap>
 #include <QSettings>
@@ -22,6 +23,22 @@ CKravonaApp* theApp = nullptr;
 constexpr int kRecentFiles = 4;
 const char* const kRecentSection = "Recent File List";
 const char* const kAllFiles = "所有文件 (*.*)";
+
+// The framework's file dialog. "*.*" means every file there, with or
+// without a dot in its name, so the pattern Qt would take from the filter's
+// text is widened to match that.
+QString AskFileName(QWidget* owner, bool save, const QString& start)
+{
+    QFileDialog dlg(owner, save ? QStringLiteral("保存为") : QStringLiteral("打开"), start, QString::fromUtf8(kAllFiles));
+    dlg.setOption(QFileDialog::DontUseNativeDialog);
+    dlg.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dlg.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    if (auto* model = dlg.findChild<QFileSystemModel*>())
+        model->setNameFilters({QStringLiteral("*")});
+    if (dlg.exec() != QDialog::Accepted)
+        return QString();
+    return dlg.selectedFiles().value(0);
+}
 
 }  // namespace
 
@@ -114,8 +131,7 @@ void CKravonaApp::OnFileNew()
 
 void CKravonaApp::OnFileOpen()
 {
-    const QString path =
-        QFileDialog::getOpenFileName(frame_, QStringLiteral("打开"), QString(), QString::fromUtf8(kAllFiles));
+    const QString path = AskFileName(frame_, false, QString());
     if (path.isEmpty())
         return;
     // The document reads nothing of the file; only the name is taken.
@@ -132,7 +148,7 @@ void CKravonaApp::OnFileSave()
     // name is asked for again.
     QString path = savedHere_ ? pathName_ : QString();
     if (path.isEmpty())
-        path = QFileDialog::getSaveFileName(frame_, QStringLiteral("保存为"), pathName_, QString::fromUtf8(kAllFiles));
+        path = AskFileName(frame_, true, pathName_);
     if (path.isEmpty())
         return;
     QFile file(path);

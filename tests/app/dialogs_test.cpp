@@ -68,7 +68,8 @@ void DialogsTest::optionsRefuseBadFields()
     QFETCH(QString, message);
     Shell shell;
     const Settings before = theSettings;
-    QString shown, caption;
+    QString shown, caption, button;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
     bool stayedOpen = false;
     QWidget* focused = nullptr;
     QWidget* wanted = nullptr;
@@ -81,6 +82,9 @@ void DialogsTest::optionsRefuseBadFields()
         WhenModal<QMessageBox>([&](QMessageBox* box) {
             shown = box->text();
             caption = box->windowTitle();
+            icon = box->icon();
+            if (QAbstractButton* ok = box->button(QMessageBox::Ok))
+                button = ok->text();
             box->accept();
         });
         dlg->DefaultsButton()->setFocus();
@@ -92,6 +96,8 @@ void DialogsTest::optionsRefuseBadFields()
     shell.Doc().OnGameOptions();
     QCOMPARE(shown, message);
     QCOMPARE(caption, QStringLiteral("Kravona"));
+    QCOMPARE(icon, QMessageBox::Warning);
+    QCOMPARE(button, QStringLiteral("确定"));  // Qt's own texts in Chinese
     QVERIFY(stayedOpen);
     QCOMPARE(focused, wanted);
     QVERIFY(SameSettings(theSettings, before));

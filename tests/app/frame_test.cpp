@@ -2,8 +2,12 @@
 // caption, status bar and the texts that plug-ins take over.
 #include <cstring>
 
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QMenuBar>
 #include <QStatusBar>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
@@ -24,6 +28,7 @@ private slots:
     void clientAreaFitsTheBoard_data();
     void clientAreaFitsTheBoard();
     void newDocumentEndsGameAndRefits();
+    void openAndSaveTouchOnlyNames();
     void pluginNamesReplaceTexts();
 };
 
@@ -179,6 +184,49 @@ void FrameTest::newDocumentEndsGameAndRefits()
     QCOMPARE(shell.Doc().lineStats.rowsRaised, 0);
     QCOMPARE(shell.app->View()->size(), QSize(230, 160));
     QCOMPARE(shell.app->Frame()->windowTitle(), QStringLiteral("Kravona - 无标题"));
+}
+
+void FrameTest::openAndSaveTouchOnlyNames()
+{
+    Shell shell;
+    QTemporaryDir dir;
+    const QString opened = dir.filePath(QStringLiteral("notes"));  // no dot: "*.*" still lists it
+    {
+        QFile f(opened);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("keep me");
+    }
+    auto choose = [](const QString& path, QString* title) {
+        WhenModal<QFileDialog>([path, title](QFileDialog* dlg) {
+            *title = dlg->windowTitle();
+            dlg->selectFile(path);
+            QMetaObject::invokeMethod(dlg, "accept");
+        });
+    };
+    QWidget* view = shell.app->View();
+    QTest::keyClick(view, Qt::Key_F2);
+    QString title;
+    choose(opened, &title);
+    QTest::keyClick(view, Qt::Key_O, Qt::ControlModifier);
+    QCOMPARE(title, QStringLiteral("打开"));
+    QCOMPARE(shell.app->Frame()->windowTitle(), QStringLiteral("Kravona - notes"));
+    QCOMPARE(shell.app->recentFiles.value(0), opened);
+    QCOMPARE(shell.Doc().state, kGameRunning);
+
+    // The opened file is not emptied: a save asks for a name first.
+    const QString saved = dir.filePath(QStringLiteral("game.krv"));
+    title.clear();
+    choose(saved, &title);
+    shell.app->Frame()->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(shell.app->Frame()));
+    QTest::keyClick(view, Qt::Key_S, Qt::ControlModifier);
+    QCOMPARE(title, QStringLiteral("保存为"));
+    QCOMPARE(QFileInfo(opened).size(), qint64(7));
+    QVERIFY(QFileInfo::exists(saved));
+    QCOMPARE(QFileInfo(saved).size(), qint64(0));
+    QCOMPARE(shell.app->Frame()->windowTitle(), QStringLiteral("Kravona - game.krv"));
+    QCOMPARE(shell.app->recentFiles, QStringList({saved, opened}));
+    QCOMPARE(shell.Doc().state, kGameRunning);
 }
 
 void FrameTest::pluginNamesReplaceTexts()

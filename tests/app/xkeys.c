@@ -4,6 +4,7 @@
  *   xkeys wait TITLE SECONDS   exit 0 once a window whose title contains TITLE is mapped
  *   xkeys key KEYSYM...        press and release each key (Name, or Mod+Name for a chord)
  *   xkeys close TITLE          send WM_DELETE_WINDOW to that window
+ *   xkeys id TITLE             print that window's id
  */
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -100,7 +101,7 @@ int main(int argc, char** argv)
 {
     setlocale(LC_ALL, "C.UTF-8");
     if (argc < 3) {
-        fprintf(stderr, "usage: xkeys wait TITLE SECONDS | key KEYSYM... | close TITLE\n");
+        fprintf(stderr, "usage: xkeys wait TITLE SECONDS | key KEYSYM... | close TITLE | id TITLE\n");
         return 2;
     }
     Display* dpy = XOpenDisplay(NULL);
@@ -123,6 +124,13 @@ int main(int argc, char** argv)
     if (strcmp(argv[1], "key") == 0) {
         for (int i = 2; i < argc; ++i)
             press(dpy, argv[i]);
+        return 0;
+    }
+    if (strcmp(argv[1], "id") == 0) {
+        Window w = find_window(dpy, root, argv[2]);
+        if (!w)
+            return 1;
+        printf("0x%lx\n", (unsigned long)w);
         return 0;
     }
     if (strcmp(argv[1], "close") == 0) {
