@@ -6,6 +6,7 @@
 #include "app/kravona_view.h"
 #include "app/main_frame.h"
 #include "app/options_dlg.h"
+#include "app/run_modal.h"
 #include "engine/kravona_doc.h"
 #include "engine/settings.h"
 
@@ -53,7 +54,7 @@ void CKravonaDoc::OnKeySettings()
     CKeySettingsDlg dlg(TheApp().Frame());
     for (int i = 0; i < CKeySettingsDlg::kKeyCount; ++i)
         dlg.keys[i] = *bound[i];
-    if (dlg.exec() != QDialog::Accepted)
+    if (RunModal(dlg) != QDialog::Accepted)
         return;
     for (int i = 0; i < CKeySettingsDlg::kKeyCount; ++i)
         *bound[i] = dlg.keys[i];
@@ -72,7 +73,7 @@ void CKravonaDoc::OnGameOptions()
     dlg.keepHeight = s.KeepHeight;
     dlg.emptyPerLine = s.EmptyPerLine;
     dlg.showInterval = s.QuickPlayShowInterval;
-    if (dlg.exec() != QDialog::Accepted)
+    if (RunModal(dlg) != QDialog::Accepted)
         return;
 
     bool anyShape = false;

@@ -13,6 +13,7 @@
 #include "app/about_dlg.h"
 #include "app/kravona_view.h"
 #include "app/main_frame.h"
+#include "app/run_modal.h"
 #include "app/toolbar_images.h"
 #include "platform/qt/qsettings_store.h"
 
@@ -35,7 +36,7 @@ QString AskFileName(QWidget* owner, bool save, const QString& start)
     dlg.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     if (auto* model = dlg.findChild<QFileSystemModel*>())
         model->setNameFilters({QStringLiteral("*")});
-    if (dlg.exec() != QDialog::Accepted)
+    if (RunModal(dlg) != QDialog::Accepted)
         return QString();
     return dlg.selectedFiles().value(0);
 }
@@ -117,7 +118,7 @@ int CKravonaApp::ExitInstance(int code)
 void CKravonaApp::OnAppAbout()
 {
     CAboutDlg dlg(frame_);
-    dlg.exec();
+    RunModal(dlg);
 }
 
 void CKravonaApp::OnFileNew()

@@ -3,11 +3,13 @@
 #include <QApplication>
 #include <QMessageBox>
 
+#include "app/run_modal.h"
+
 void KravonaMessageBox(const QString& text)
 {
     QWidget* owner = QApplication::activeModalWidget();
     if (!owner)
         owner = QApplication::activeWindow();
     QMessageBox box(QMessageBox::Warning, QStringLiteral("Kravona"), text, QMessageBox::Ok, owner);
-    box.exec();
+    RunModal(box);
 }

@@ -46,8 +46,10 @@ CProgressDlg::~CProgressDlg()
     if (filtering_)
         qApp->removeEventFilter(this);
     // The owner is enabled again before the dialog goes.
-    if (ownerDisabled_ && owner_)
+    if (ownerDisabled_ && owner_) {
         owner_->setEnabled(true);
+        owner_->activateWindow();
+    }
     ownerDisabled_ = false;
 }
 
