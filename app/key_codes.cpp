@@ -144,5 +144,5 @@ QString HotKeyText(int value)
     for (const KeyEntry& e : Table())
         if (e.vk == vk)
             return text + QString::fromLatin1(e.name);
-    return text + QStringLiteral("0x%1").arg(vk, 2, 16, QLatin1Char('0')).toUpper().replace(QLatin1String("0X"), QLatin1String("0x"));
+    return text + QStringLiteral("0x%1").arg(vk, 2, 16, QLatin1Char('0'));
 }

@@ -20,16 +20,19 @@ CMainFrame::CMainFrame(CKravonaApp& app) : app_(app), commands_(BuildCommandTabl
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     setWindowIcon(QIcon(QPixmap::fromImage(AppIconImage())));
-    for (const CommandText* t = nullptr; const MenuPopup& popup : MenuLayout())
-        for (int id : popup.items)
-            if (id != 0 && !actions_.count(id) && (t = FindCommandText(id))) {
-                auto* action = new QAction(QString::fromUtf8(t->menuText), this);
-                action->setStatusTip(QString::fromUtf8(t->prompt));
-                if (t->tip)
-                    action->setToolTip(QString::fromUtf8(t->tip));
-                connect(action, &QAction::triggered, this, [this, id] { RunCommand(id); });
-                actions_[id] = action;
-            }
+    // One action per menu command, shared by the menu and the toolbar.
+    for (const MenuPopup& popup : MenuLayout())
+        for (int id : popup.items) {
+            const CommandText* t = id != 0 ? FindCommandText(id) : nullptr;
+            if (!t)
+                continue;
+            auto* action = new QAction(QString::fromUtf8(t->menuText), this);
+            action->setStatusTip(QString::fromUtf8(t->prompt));
+            if (t->tip)
+                action->setToolTip(QString::fromUtf8(t->tip));
+            connect(action, &QAction::triggered, this, [this, id] { RunCommand(id); });
+            actions_[id] = action;
+        }
     for (int id : {ID_HELPER_ON, ID_EVALUATOR_STANDARD, ID_EVALUATOR_ORVANE, ID_EVALUATOR_ORVANE_ATTACK,
                    ID_HELPER_SIMULATE, ID_HELPER_ALWAYS_REACH, ID_HELPER_EXTREMELY_FAST})
         actions_[id]->setCheckable(true);

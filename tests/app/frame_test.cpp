@@ -2,6 +2,7 @@
 // caption, status bar and the texts that plug-ins take over.
 #include <cstring>
 
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -15,6 +16,7 @@
 #include "ai/plugins.h"
 #include "app/kravona_view.h"
 #include "app/main_frame.h"
+#include "app/progress_dlg.h"
 #include "engine/settings.h"
 #include "shell_fixture.h"
 
@@ -30,6 +32,7 @@ private slots:
     void newDocumentEndsGameAndRefits();
     void openAndSaveTouchOnlyNames();
     void pluginNamesReplaceTexts();
+    void hostReadsTheSettingsFileAfresh();
 };
 
 void FrameTest::menuTreeAndCaption()
@@ -265,6 +268,24 @@ void FrameTest::pluginNamesReplaceTexts()
     QLabel* idle = frame->statusBar()->findChild<QLabel*>();
     QVERIFY(idle && idle->isVisible());
     QCOMPARE(idle->text(), QStringLiteral("就绪"));
+}
+
+void FrameTest::hostReadsTheSettingsFileAfresh()
+{
+    Shell shell;
+    IDocHost& host = shell.Doc().Host();
+    QVERIFY(dynamic_cast<CProgressDlg*>(host.CreateProgressDialog().get()));
+    QCOMPARE(host.GetProfileInt("CheatOn", 0), 0);
+    QCOMPARE(host.GetProfileInt("CheatOn", 5), 5);
+    // Written by someone else while the program runs.
+    const QString dir = qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/Halverd Software");
+    QVERIFY(QDir().mkpath(dir));
+    QFile conf(dir + QStringLiteral("/Kravona.conf"));
+    QVERIFY(conf.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    conf.write("[Options]\nCheatOn=3\n");
+    conf.close();
+    QCOMPARE(host.GetProfileInt("CheatOn", 0), 3);
+    QVERIFY(conf.remove());
 }
 
 QTEST_MAIN(FrameTest)
