@@ -4,18 +4,21 @@
 
 #include "ai/score_terms.h"
 
+
 using namespace score_terms;
 
 namespace {
 
 // A piece rests on top of the stacks of its columns, its cells in a column
 // contiguous; below its lowest cell lie the cells it now covers.
+template <int32_t K>
 inline void Raise(const PieceColumns& piece, int32_t column, int32_t row, int32_t lastRow, const int32_t* height,
-           const int32_t* hole, RaisedColumns& out)
+                  const int32_t* hole, RaisedColumns& out)
 {
     out.first = column + piece.first;
-    out.last = column + piece.last;
-    for (int32_t j = piece.first, k = 0; j <= piece.last; ++j, ++k) {
+    out.last = out.first + K - 1;
+    for (int32_t k = 0; k < K; ++k) {
+        const int32_t j = piece.first + k;
         const int32_t c = column + j;
         const int32_t bottom = lastRow + 1 - (row + piece.bottom[j]);
         out.height[k] = lastRow + 1 - (row + piece.top[j]);
@@ -42,15 +45,15 @@ void StandardDropScorer::Prepare(const ColumnGrid& base, const GridShape& shape,
     lastRow_ = shape.lastRow;
     constant_ = kClearBonus[firstCleared] + kClearBonus[0];
     maxHeight_ = 0;
-    RowHoleCounter rowHoles;
+    rowHoles_ = RowHoleCounter{};
     for (int32_t x = 0; x < width_; ++x) {
         height_[x] = ColumnHeight(base.column[x]);
-        holeRows_[x] = HolesBelowTop(base.column[x], height_[x]);
-        hole_[x] = ColumnHeight(holeRows_[x]);
+        const uint64_t holes = HolesBelowTop(base.column[x], height_[x]);
+        hole_[x] = ColumnHeight(holes);
         maxHeight_ = Max(maxHeight_, height_[x]);
-        rowHoles.Add(holeRows_[x]);
+        rowHoles_.Add(holes);
     }
-    rowPenalty_ = rowHoles.Penalty();
+    rowPenalty_ = rowHoles_.Penalty();
     PrefixSums(columnSums_, 0, width_ - 1, width_, [&](int32_t x) { return StandardColumn(height_[x], hole_[x]); });
     PrefixSums(pairSums_, 1, width_ - 1, width_, [&](int32_t x) { return StandardPair(height_, x, width_); });
     PrefixSums(tripleSums_, 1, width_ - 2, width_, [&](int32_t x) { return StandardTriple(height_, x); });
@@ -59,8 +62,19 @@ void StandardDropScorer::Prepare(const ColumnGrid& base, const GridShape& shape,
 
 int32_t StandardDropScorer::Score(const PieceColumns& piece, int32_t column, int32_t row)
 {
+    switch (piece.last - piece.first) {
+    case 0: return ScoreOfWidth<1>(piece, column, row);
+    case 1: return ScoreOfWidth<2>(piece, column, row);
+    case 2: return ScoreOfWidth<3>(piece, column, row);
+    default: return ScoreOfWidth<4>(piece, column, row);
+    }
+}
+
+template <int32_t K>
+int32_t StandardDropScorer::ScoreOfWidth(const PieceColumns& piece, int32_t column, int32_t row)
+{
     RaisedColumns raised;
-    Raise(piece, column, row, lastRow_, height_, hole_, raised);
+    Raise<K>(piece, column, row, lastRow_, height_, hole_, raised);
     const int32_t f = raised.first, l = raised.last, w = width_;
     const int32_t p0 = Max(f, 1), p1 = Min(l + 1, w - 1);
     const int32_t t0 = Max(f - 1, 1), t1 = Min(l + 1, w - 2);
@@ -69,7 +83,8 @@ int32_t StandardDropScorer::Score(const PieceColumns& piece, int32_t column, int
     int32_t savedHeight[4], savedHole[4];
     int32_t maxHeight = maxHeight_;
     uint64_t covered = 0;
-    for (int32_t c = f, k = 0; c <= l; ++c, ++k) {
+    for (int32_t k = 0; k < K; ++k) {
+        const int32_t c = f + k;
         savedHeight[k] = height_[c];
         savedHole[k] = hole_[c];
         height_[c] = raised.height[k];
@@ -82,16 +97,17 @@ int32_t StandardDropScorer::Score(const PieceColumns& piece, int32_t column, int
         score += StandardPair(height_, x, w);
     for (int32_t x = t0; x <= t1; ++x)
         score += StandardTriple(height_, x);
-    for (int32_t c = f, k = 0; c <= l; ++c, ++k) {
-        height_[c] = savedHeight[k];
-        hole_[c] = savedHole[k];
+    for (int32_t k = 0; k < K; ++k) {
+        height_[f + k] = savedHeight[k];
+        hole_[f + k] = savedHole[k];
     }
 
     int32_t rowPenalty = rowPenalty_;
     if (covered) {
-        RowHoleCounter rowHoles;
-        for (int32_t x = 0; x < w; ++x)
-            rowHoles.Add(x >= f && x <= l ? holeRows_[x] | raised.covered[x - f] : holeRows_[x]);
+        // The covered cells lie above the old tops: new holes, counted on top of the board's.
+        RowHoleCounter rowHoles = rowHoles_;
+        for (int32_t k = 0; k < K; ++k)
+            rowHoles.Add(raised.covered[k]);
         rowPenalty = rowHoles.Penalty();
     }
     return score + 100 * (lastRow_ + 1 - maxHeight) + rowPenalty + constant_;
@@ -150,13 +166,15 @@ void OrvaneDropScorer<Attack>::Prepare(const ColumnGrid& base, const GridShape& 
     bumpTotal_ = bumpSums_[w];
     stepTotal_ = stepSums_[w];
 
-    for (int32_t v = 0; v < kHeights; ++v)
+    // Heights never exceed lastRow + 1.
+    tallest_ = lastRow_ + 1;
+    for (int32_t v = 0; v <= tallest_; ++v)
         countUpTo_[v] = sumUpTo_[v] = 0;
     for (int32_t x = 0; x < w; ++x) {
         ++countUpTo_[height_[x]];
         sumUpTo_[height_[x]] += height_[x];
     }
-    for (int32_t v = 1; v < kHeights; ++v) {
+    for (int32_t v = 1; v <= tallest_; ++v) {
         countUpTo_[v] += countUpTo_[v - 1];
         sumUpTo_[v] += sumUpTo_[v - 1];
     }
@@ -165,9 +183,21 @@ void OrvaneDropScorer<Attack>::Prepare(const ColumnGrid& base, const GridShape& 
 template <bool Attack>
 int32_t OrvaneDropScorer<Attack>::Score(const PieceColumns& piece, int32_t column, int32_t row)
 {
+    switch (piece.last - piece.first) {
+    case 0: return ScoreOfWidth<1>(piece, column, row);
+    case 1: return ScoreOfWidth<2>(piece, column, row);
+    case 2: return ScoreOfWidth<3>(piece, column, row);
+    default: return ScoreOfWidth<4>(piece, column, row);
+    }
+}
+
+template <bool Attack>
+template <int32_t K>
+int32_t OrvaneDropScorer<Attack>::ScoreOfWidth(const PieceColumns& piece, int32_t column, int32_t row)
+{
     const OrvaneConstants& k = Attack ? kOrvaneAttack : kOrvane;
     RaisedColumns raised;
-    Raise(piece, column, row, lastRow_, raw_, rawHole_, raised);
+    Raise<K>(piece, column, row, lastRow_, raw_, rawHole_, raised);
     const int32_t f = raised.first, l = raised.last, w = width_;
     const int32_t b0 = Max(f - 1, 1), b1 = Min(l + 1, w - 2);  // inner columns whose bump changes
     const int32_t s0 = Max(f, 1), s1 = Min(l + 1, w - 1);      // pairs whose step changes
@@ -182,18 +212,17 @@ int32_t OrvaneDropScorer<Attack>::Score(const PieceColumns& piece, int32_t colum
     t.topHole = Max(topHoleBefore_[f], topHoleFrom_[l + 1]);
     int32_t minHeight = Min(minBefore_[f], minFrom_[l + 1]);
 
-    int32_t saved[4][4];
-    for (int32_t c = f, n = 0; c <= l; ++c, ++n) {
+    int32_t saved[4][3];
+    for (int32_t n = 0; n < K; ++n) {
+        const int32_t c = f + n;
         saved[n][0] = raw_[c];
-        saved[n][1] = rawHole_[c];
-        saved[n][2] = height_[c];
-        saved[n][3] = hole_[c];
+        saved[n][1] = height_[c];
+        saved[n][2] = hole_[c];
         raw_[c] = raised.height[n];
-        rawHole_[c] = raised.hole[n];
-        height_[c] = Max0(raw_[c] - rebase_);
-        hole_[c] = Max0(rawHole_[c] - rebase_);
-        t.heightSum += height_[c] - saved[n][2];
-        t.holeSum += hole_[c] - saved[n][3];
+        height_[c] = Max0(raised.height[n] - rebase_);
+        hole_[c] = Max0(raised.hole[n] - rebase_);
+        t.heightSum += height_[c] - saved[n][1];
+        t.holeSum += hole_[c] - saved[n][2];
         t.maxHeight = Max(t.maxHeight, raw_[c]);
         t.topHole = Max(t.topHole, hole_[c]);
         minHeight = Min(minHeight, raw_[c]);
@@ -223,15 +252,15 @@ int32_t OrvaneDropScorer<Attack>::Score(const PieceColumns& piece, int32_t colum
 
     // Columns with height * w above heightSum + band are those above `high`;
     // below heightSum - band those up to `low`.
-    const int32_t high = Min(DivSmall(t.heightSum + band_, w), kHeights - 1);
+    const int32_t high = Min(DivSmall(t.heightSum + band_, w), tallest_);
     int32_t nHigh = w - countUpTo_[high];
-    int32_t hHigh = sumUpTo_[kHeights - 1] - sumUpTo_[high];
+    int32_t hHigh = sumUpTo_[tallest_] - sumUpTo_[high];
     const int32_t lowBound = t.heightSum - band_;
-    const int32_t low = lowBound > 0 ? Min(DivSmall(lowBound - 1, w), kHeights - 1) : -1;
+    const int32_t low = lowBound > 0 ? Min(DivSmall(lowBound - 1, w), tallest_) : -1;
     int32_t nLow = low >= 0 ? countUpTo_[low] : 0;
     int32_t hLow = low >= 0 ? sumUpTo_[low] : 0;
-    for (int32_t c = f, n = 0; c <= l; ++c, ++n) {
-        const int32_t before = saved[n][2], after = height_[c];
+    for (int32_t n = 0; n < K; ++n) {
+        const int32_t before = saved[n][1], after = height_[f + n];
         nHigh += (after > high) - (before > high);
         hHigh += (after > high ? after : 0) - (before > high ? before : 0);
         nLow += (after <= low) - (before <= low);
@@ -239,11 +268,11 @@ int32_t OrvaneDropScorer<Attack>::Score(const PieceColumns& piece, int32_t colum
     }
     t.spread = OrvaneSpread(nHigh, hHigh * w, nLow, hLow * w, t.heightSum, band_);
 
-    for (int32_t c = f, n = 0; c <= l; ++c, ++n) {
+    for (int32_t n = 0; n < K; ++n) {
+        const int32_t c = f + n;
         raw_[c] = saved[n][0];
-        rawHole_[c] = saved[n][1];
-        height_[c] = saved[n][2];
-        hole_[c] = saved[n][3];
+        height_[c] = saved[n][1];
+        hole_[c] = saved[n][2];
     }
     return OrvaneScore<Attack>(t, w, firstCleared_, 0);
 }

@@ -2,6 +2,7 @@
 #include <cstdint>
 
 #include "ai/column_grid.h"
+#include "ai/score_terms.h"
 
 // Scores the drops of the next piece onto one board left by a first
 // placement, for drops that complete no row: the score the column evaluator
@@ -25,11 +26,14 @@ public:
     int32_t Score(const PieceColumns& piece, int32_t column, int32_t row);
 
 private:
+    template <int32_t K>
+    int32_t ScoreOfWidth(const PieceColumns& piece, int32_t column, int32_t row);
+
     int32_t width_ = 0, lastRow_ = 0, constant_ = 0, maxHeight_ = 0, terms_ = 0, rowPenalty_ = 0;
     int32_t height_[kGridCols] = {}, hole_[kGridCols] = {};
     // Prefix sums of the column, pair and triple terms: [x] sums the terms of columns below x.
     int32_t columnSums_[kGridCols + 1] = {}, pairSums_[kGridCols + 1] = {}, tripleSums_[kGridCols + 1] = {};
-    uint64_t holeRows_[kGridCols] = {};
+    score_terms::RowHoleCounter rowHoles_;
 };
 
 template <bool Attack>
@@ -39,9 +43,12 @@ public:
     int32_t Score(const PieceColumns& piece, int32_t column, int32_t row);
 
 private:
-    static constexpr int32_t kHeights = 64;
+    template <int32_t K>
+    int32_t ScoreOfWidth(const PieceColumns& piece, int32_t column, int32_t row);
+
+    static constexpr int32_t kHeights = kGridRows + 1;
     int32_t width_ = 0, lastRow_ = 0, band_ = 0, rebase_ = 0, firstCleared_ = 0, lowestHeight_ = 0;
-    int32_t maxHeight_ = 0, bumpTotal_ = 0, stepTotal_ = 0, heightSum_ = 0, holeSum_ = 0, topHole_ = 0;
+    int32_t tallest_ = 0, maxHeight_ = 0, bumpTotal_ = 0, stepTotal_ = 0, heightSum_ = 0, holeSum_ = 0, topHole_ = 0;
     int32_t raw_[kGridCols] = {}, rawHole_[kGridCols] = {};  // as scanned
     int32_t height_[kGridCols] = {}, hole_[kGridCols] = {};  // re-based
     int32_t minBefore_[kGridCols + 1] = {}, minFrom_[kGridCols + 1] = {};

@@ -30,6 +30,16 @@ inline int32_t DivSmall(int32_t x, int32_t d)
 inline constexpr int32_t kClearBonus[5] = {0, -300, 5000, 7500, 10000};
 inline constexpr int32_t kRowHolePenalty[5] = {0, -200, -400, -1000, -6000};
 
+// Without a population-count instruction in the baseline target the library
+// call would be slower than this.
+inline int32_t PopCount(uint64_t v)
+{
+    v = v - ((v >> 1) & 0x5555555555555555u);
+    v = (v & 0x3333333333333333u) + ((v >> 2) & 0x3333333333333333u);
+    v = (v + (v >> 4)) & 0x0F0F0F0F0F0F0F0Fu;
+    return static_cast<int32_t>((v * 0x0101010101010101u) >> 56);
+}
+
 // Standard: holes per row, counted in bit slices across the columns (bit b
 // for row lastRow - b): rows with one, two (and three: both) and four or more.
 struct RowHoleCounter {
@@ -45,9 +55,8 @@ struct RowHoleCounter {
 
     int32_t Penalty() const
     {
-        return kRowHolePenalty[1] * std::popcount(ones & ~twos & ~many) +
-               kRowHolePenalty[2] * std::popcount(~ones & twos & ~many) +
-               kRowHolePenalty[3] * std::popcount(ones & twos & ~many) + kRowHolePenalty[4] * std::popcount(many);
+        return kRowHolePenalty[1] * PopCount(ones & ~twos & ~many) + kRowHolePenalty[2] * PopCount(~ones & twos & ~many) +
+               kRowHolePenalty[3] * PopCount(ones & twos & ~many) + kRowHolePenalty[4] * PopCount(many);
     }
 };
 
@@ -67,21 +76,17 @@ inline int32_t StandardPair(const int32_t* h, int32_t x, int32_t w)
     if (x == 1 || x == w - 1) {
         // The wall column is the lower one when d > 0.
         const int32_t d = x == 1 ? h[1] - h[0] : h[w - 2] - h[w - 1];
-        return -20 * Max0(d) - (d > 1 ? 50 * d : 0);
+        return -20 * Max0(d) - 50 * (d > 1) * d;
     }
     return -20 * Abs(h[x] - h[x - 1]);
 }
 
-// Standard: peak or pit at inner column x.
+// Standard: peak or pit at inner column x (only one of the products can be non-zero).
 inline int32_t StandardTriple(const int32_t* h, int32_t x)
 {
     const int32_t a = h[x] - h[x - 1];
     const int32_t b = h[x] - h[x + 1];
-    if (a > 2 && b > 2)
-        return -25 * (a - 2) * (b - 2);
-    if (a < -2 && b < -2)
-        return -50 * (-a - 2) * (-b - 2);
-    return 0;
+    return -25 * Max0(a - 2) * Max0(b - 2) - 50 * Max0(-a - 2) * Max0(-b - 2);
 }
 
 struct OrvaneConstants {
@@ -94,30 +99,40 @@ inline constexpr OrvaneConstants kOrvane{{4, 60, 120, 262, 360, 540, 750, 990, 1
 inline constexpr OrvaneConstants kOrvaneAttack{{4, 28, 56, 118, 168, 252, 350, 462, 588, 756}, 80, 10};
 inline constexpr int32_t kWallStepPoints[7] = {0, 1, 3, 7, 11, 15, 19};
 
+// Well and spike points by the two neighbour differences, each clamped to
+// -4..4 (deeper wells and higher spikes score as 4).
+struct BumpTable {
+    int32_t points[9][9];
+    constexpr BumpTable() : points{}
+    {
+        for (int32_t dl = -4; dl <= 4; ++dl) {
+            for (int32_t dr = -4; dr <= 4; ++dr) {
+                int32_t p = 0;
+                if (dl >= 2 && dr >= 2) {
+                    const int32_t shallow = dl < dr ? dl : dr, deep = dl < dr ? dr : dl;
+                    p = shallow == 2 ? (deep == 2 ? 1 : 3) : shallow == 3 ? (deep == 3 ? 5 : 8) : 13;
+                } else if (dl <= -3 && dr <= -3) {
+                    p = (dl <= -4 && dr <= -4) ? 4 : 2;
+                }
+                points[dl + 4][dr + 4] = p;
+            }
+        }
+    }
+};
+inline constexpr BumpTable kBumpTable;
+
+inline int32_t Clamp4(int32_t v) { return Min(Max(v, -4), 4); }
+
 // Orvane: well or spike points of inner column x, on the heights as scanned.
 inline int32_t OrvaneBump(const int32_t* h, int32_t x)
 {
-    const int32_t dl = h[x - 1] - h[x];
-    const int32_t dr = h[x + 1] - h[x];
-    if (dl >= 2 && dr >= 2) {
-        const int32_t shallow = Min(dl, dr), deep = Max(dl, dr);
-        if (shallow == 2)
-            return deep == 2 ? 1 : 3;
-        if (shallow == 3)
-            return deep == 3 ? 5 : 8;
-        return 13;
-    }
-    if (dl <= -3 && dr <= -3)
-        return (dl <= -4 && dr <= -4) ? 4 : 2;
-    return 0;
+    return kBumpTable.points[Clamp4(h[x - 1] - h[x]) + 4][Clamp4(h[x + 1] - h[x]) + 4];
 }
 
 // Orvane: wall-step points of both walls, on re-based heights.
 inline int32_t OrvaneWalls(const int32_t* h, int32_t w)
 {
-    const int32_t left = h[1] - h[0];
-    const int32_t right = h[w - 2] - h[w - 1];
-    return (left > 0 ? kWallStepPoints[Min(left, 6)] : 0) + (right > 0 ? kWallStepPoints[Min(right, 6)] : 0);
+    return kWallStepPoints[Min(Max0(h[1] - h[0]), 6)] + kWallStepPoints[Min(Max0(h[w - 2] - h[w - 1]), 6)];
 }
 
 // Orvane: step cost of the pair x - 1, x.
@@ -127,11 +142,17 @@ inline int32_t OrvaneStep(const OrvaneConstants& k, const int32_t* h, int32_t x)
     return k.stepCost[d <= 1 ? 0 : Min(d - 1, 9)];
 }
 
-// Orvane: side cost of a hole column x against its neighbours.
+// Orvane: side cost of a hole column against its neighbours (none beyond a wall).
+inline int32_t OrvaneSideOf(const OrvaneConstants& k, int32_t h, int32_t left, int32_t right, bool hasLeft,
+                            bool hasRight)
+{
+    const auto s = [&k](int32_t d) { return k.sideUp * Max0(d) + k.sideDown * Max0(-d); };
+    return (hasLeft ? s(h - left) : 0) + (hasRight ? s(h - right) : 0);
+}
+
 inline int32_t OrvaneSide(const OrvaneConstants& k, const int32_t* h, int32_t x, int32_t w)
 {
-    const auto s = [&k](int32_t d) { return d > 0 ? k.sideUp * d : k.sideDown * -d; };
-    return (x > 0 ? s(h[x] - h[x - 1]) : 0) + (x + 1 < w ? s(h[x] - h[x + 1]) : 0);
+    return OrvaneSideOf(k, h[x], x > 0 ? h[x - 1] : 0, x + 1 < w ? h[x + 1] : 0, x > 0, x + 1 < w);
 }
 
 // Orvane: how far the columns far above or below the average lie beyond the band.
