@@ -2,6 +2,8 @@
 
 #include <cstdint>
 #include <random>
+#include <thread>
+#include <vector>
 
 #include "ai/placement_search.h"
 #include "ai/plugins.h"
@@ -20,7 +22,7 @@ struct Outcome {
 };
 
 template <typename SearchFn>
-Outcome Run(SearchFn search, const CBoard& board, uint32_t seed)
+Outcome RunSearch(SearchFn search, const CBoard& board, uint32_t seed)
 {
     krv::Srand(seed);
     const uint64_t before = krv::RandCalls();
@@ -33,9 +35,9 @@ Outcome Run(SearchFn search, const CBoard& board, uint32_t seed)
 
 void ExpectSameSearch(const CBoard& board, uint32_t seed, const std::string& what)
 {
-    const Outcome literal = Run(LiteralPlacementSearch, board, seed);
+    const Outcome literal = RunSearch(LiteralPlacementSearch, board, seed);
     const int32_t kind = theSettings.EvalueateType;
-    const Outcome fast = Run([](const CBoard& b, int32_t& o, int32_t& r) { PlacementSearch(b, o, r); }, board, seed);
+    const Outcome fast = RunSearch([](const CBoard& b, int32_t& o, int32_t& r) { PlacementSearch(b, o, r); }, board, seed);
     EXPECT_EQ(fast.columnOffset, literal.columnOffset) << what;
     EXPECT_EQ(fast.rotationCode, literal.rotationCode) << what;
     EXPECT_EQ(fast.draws, literal.draws) << what;
@@ -106,6 +108,37 @@ TEST_F(SearchDifferential, AgreesThroughAPlugInSlot)
         ClearPluginSlots();
         if (HasFailure())
             return;
+    }
+}
+
+// The arena searches on many threads at once; each thread has its own
+// settings and generator, and the search must share nothing else.
+TEST_F(SearchDifferential, ThreadsSearchingAtOnceGetTheSingleThreadResults)
+{
+    constexpr int kThreads = 4, kPositions = 60;
+    const auto play = [](int seed, std::vector<Outcome>& out) {
+        std::mt19937 rng(static_cast<uint32_t>(seed));
+        for (int n = 0; n < kPositions; ++n) {
+            const CBoard board = RandomPosition(rng);
+            theSettings.EvalueateType = static_cast<int32_t>(rng() % 3);
+            out.push_back(RunSearch([](const CBoard& b, int32_t& o, int32_t& r) { PlacementSearch(b, o, r); }, board,
+                              static_cast<uint32_t>(rng())));
+        }
+    };
+    std::vector<std::vector<Outcome>> together(kThreads);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back(play, 100 + t, std::ref(together[t]));
+    for (std::thread& t : threads)
+        t.join();
+    for (int t = 0; t < kThreads; ++t) {
+        std::vector<Outcome> alone;
+        play(100 + t, alone);
+        for (int n = 0; n < kPositions; ++n) {
+            EXPECT_EQ(together[t][n].columnOffset, alone[n].columnOffset) << "thread " << t << " position " << n;
+            EXPECT_EQ(together[t][n].rotationCode, alone[n].rotationCode) << "thread " << t << " position " << n;
+            EXPECT_EQ(together[t][n].state, alone[n].state) << "thread " << t << " position " << n;
+        }
     }
 }
 
