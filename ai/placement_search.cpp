@@ -1,5 +1,6 @@
 #include "ai/placement_search.h"
 
+#include <algorithm>
 #include <bit>
 
 #include "ai/column_eval.h"
@@ -155,10 +156,9 @@ private:
                           int32_t code)
     {
         const int32_t type = live_.next.type;
-        if constexpr (Scorer::kIncremental) {
+        if constexpr (Scorer::kIncremental)
             scorer.Prepare(grid, shape_, firstCleared, lowestHeight_);
-            RowsOf(grid);
-        }
+        RowsAndHeightsOf(grid);
         uint64_t drawsOfCode[4] = {0, 0, 0, 0};
         int32_t cellsOfCode[4] = {-1, -1, -1, -1};
         for (int32_t i = 0; i < 4; ++i) {
@@ -188,7 +188,7 @@ private:
             --column;
         uint64_t draws = 0;
         for (;; ++column) {
-            const int32_t rest = DropRow(grid, shape_, columns, column, row);
+            const int32_t rest = inSpawnZone ? RestingRow(columns, column) : DropRow(grid, shape_, columns, column, row);
             // The piece starts above the stack (the spawn zone is empty), so it
             // rests on top of its columns, which is what the drop scorers take.
             if (Scorer::kIncremental && !CompletesRow(columns, column, rest)) {
@@ -213,14 +213,26 @@ private:
         return draws;
     }
 
-    // Row masks of the board the next piece drops onto, indexed by row bit.
-    void RowsOf(const ColumnGrid& grid)
+    // Row masks (indexed by row bit) and column heights of the board the next piece drops onto.
+    void RowsAndHeightsOf(const ColumnGrid& grid)
     {
         for (int32_t b = 0; b <= shape_.lastRow; ++b)
             rows_[b] = 0;
-        for (int32_t c = 0; c < shape_.width; ++c)
+        for (int32_t c = 0; c < shape_.width; ++c) {
+            heights_[c] = ColumnHeight(grid.column[c]);
             for (uint64_t bits = grid.column[c]; bits; bits &= bits - 1)
                 rows_[std::countr_zero(bits)] |= 1u << c;
+        }
+    }
+
+    // Where a piece dropped from the empty spawn zone comes to rest: on the
+    // first of its columns' stacks it meets.
+    int32_t RestingRow(const PieceColumns& columns, int32_t column) const
+    {
+        int32_t rest = shape_.lastRow;
+        for (int32_t j = columns.first; j <= columns.last; ++j)
+            rest = std::min(rest, shape_.lastRow - heights_[column + j] - columns.bottom[j]);
+        return rest;
     }
 
     bool CompletesRow(const PieceColumns& columns, int32_t column, int32_t rest) const
@@ -259,6 +271,7 @@ private:
     ColumnEvaluator evaluate_ = nullptr;
     CBoard cells_;
     uint32_t rows_[kGridRows];
+    int32_t heights_[kGridCols];
     int32_t bestScore_ = -100000;
     MovePlan plan_{0, 0};
 };
