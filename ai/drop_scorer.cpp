@@ -60,18 +60,18 @@ void StandardDropScorer::Prepare(const ColumnGrid& base, const GridShape& shape,
     terms_ = columnSums_[width_] + pairSums_[width_] + tripleSums_[width_];
 }
 
-int32_t StandardDropScorer::Score(const PieceColumns& piece, int32_t column, int32_t row)
+int32_t StandardDropScorer::Score(const PieceColumns& piece, int32_t column, int32_t row, int32_t toBeat)
 {
     switch (piece.last - piece.first) {
-    case 0: return ScoreOfWidth<1>(piece, column, row);
-    case 1: return ScoreOfWidth<2>(piece, column, row);
-    case 2: return ScoreOfWidth<3>(piece, column, row);
-    default: return ScoreOfWidth<4>(piece, column, row);
+    case 0: return ScoreOfWidth<1>(piece, column, row, toBeat);
+    case 1: return ScoreOfWidth<2>(piece, column, row, toBeat);
+    case 2: return ScoreOfWidth<3>(piece, column, row, toBeat);
+    default: return ScoreOfWidth<4>(piece, column, row, toBeat);
     }
 }
 
 template <int32_t K>
-int32_t StandardDropScorer::ScoreOfWidth(const PieceColumns& piece, int32_t column, int32_t row)
+int32_t StandardDropScorer::ScoreOfWidth(const PieceColumns& piece, int32_t column, int32_t row, int32_t toBeat)
 {
     RaisedColumns raised;
     Raise<K>(piece, column, row, lastRow_, height_, hole_, raised);
@@ -80,28 +80,13 @@ int32_t StandardDropScorer::ScoreOfWidth(const PieceColumns& piece, int32_t colu
     const int32_t t0 = Max(f - 1, 1), t1 = Min(l + 1, w - 2);
     int32_t score = terms_ - RangeSum(columnSums_, f, l) - RangeSum(pairSums_, p0, p1) - RangeSum(tripleSums_, t0, t1);
 
-    int32_t savedHeight[4], savedHole[4];
     int32_t maxHeight = maxHeight_;
     uint64_t covered = 0;
     for (int32_t k = 0; k < K; ++k) {
-        const int32_t c = f + k;
-        savedHeight[k] = height_[c];
-        savedHole[k] = hole_[c];
-        height_[c] = raised.height[k];
-        hole_[c] = raised.hole[k];
         maxHeight = Max(maxHeight, raised.height[k]);
         covered |= raised.covered[k];
-        score += StandardColumn(height_[c], hole_[c]);
+        score += StandardColumn(raised.height[k], raised.hole[k]);
     }
-    for (int32_t x = p0; x <= p1; ++x)
-        score += StandardPair(height_, x, w);
-    for (int32_t x = t0; x <= t1; ++x)
-        score += StandardTriple(height_, x);
-    for (int32_t k = 0; k < K; ++k) {
-        height_[f + k] = savedHeight[k];
-        hole_[f + k] = savedHole[k];
-    }
-
     int32_t rowPenalty = rowPenalty_;
     if (covered) {
         // The covered cells lie above the old tops: new holes, counted on top of the board's.
@@ -110,7 +95,23 @@ int32_t StandardDropScorer::ScoreOfWidth(const PieceColumns& piece, int32_t colu
             rowHoles.Add(raised.covered[k]);
         rowPenalty = rowHoles.Penalty();
     }
-    return score + 100 * (lastRow_ + 1 - maxHeight) + rowPenalty + constant_;
+    score += 100 * (lastRow_ + 1 - maxHeight) + rowPenalty + constant_;
+    // The pair and triple terms left are penalties.
+    if (score <= toBeat)
+        return toBeat;
+
+    int32_t savedHeight[4];
+    for (int32_t k = 0; k < K; ++k) {
+        savedHeight[k] = height_[f + k];
+        height_[f + k] = raised.height[k];
+    }
+    for (int32_t x = p0; x <= p1; ++x)
+        score += StandardPair(height_, x, w);
+    for (int32_t x = t0; x <= t1; ++x)
+        score += StandardTriple(height_, x);
+    for (int32_t k = 0; k < K; ++k)
+        height_[f + k] = savedHeight[k];
+    return score;
 }
 
 template <bool Attack>
@@ -181,19 +182,20 @@ void OrvaneDropScorer<Attack>::Prepare(const ColumnGrid& base, const GridShape& 
 }
 
 template <bool Attack>
-int32_t OrvaneDropScorer<Attack>::Score(const PieceColumns& piece, int32_t column, int32_t row)
+int32_t OrvaneDropScorer<Attack>::Score(const PieceColumns& piece, int32_t column, int32_t row, int32_t toBeat)
 {
     switch (piece.last - piece.first) {
-    case 0: return ScoreOfWidth<1>(piece, column, row);
-    case 1: return ScoreOfWidth<2>(piece, column, row);
-    case 2: return ScoreOfWidth<3>(piece, column, row);
-    default: return ScoreOfWidth<4>(piece, column, row);
+    case 0: return ScoreOfWidth<1>(piece, column, row, toBeat);
+    case 1: return ScoreOfWidth<2>(piece, column, row, toBeat);
+    case 2: return ScoreOfWidth<3>(piece, column, row, toBeat);
+    default: return ScoreOfWidth<4>(piece, column, row, toBeat);
     }
 }
 
 template <bool Attack>
 template <int32_t K>
-int32_t OrvaneDropScorer<Attack>::ScoreOfWidth(const PieceColumns& piece, int32_t column, int32_t row)
+int32_t OrvaneDropScorer<Attack>::ScoreOfWidth(const PieceColumns& piece, int32_t column, int32_t row,
+                                               int32_t toBeat)
 {
     const OrvaneConstants& k = Attack ? kOrvaneAttack : kOrvane;
     RaisedColumns raised;
@@ -212,6 +214,27 @@ int32_t OrvaneDropScorer<Attack>::ScoreOfWidth(const PieceColumns& piece, int32_
     t.topHole = Max(topHoleBefore_[f], topHoleFrom_[l + 1]);
     int32_t minHeight = Min(minBefore_[f], minFrom_[l + 1]);
 
+    int32_t newHeight[4], newHole[4];
+    for (int32_t n = 0; n < K; ++n) {
+        const int32_t c = f + n;
+        newHeight[n] = Max0(raised.height[n] - rebase_);
+        newHole[n] = Max0(raised.hole[n] - rebase_);
+        t.heightSum += newHeight[n] - height_[c];
+        t.holeSum += newHole[n] - hole_[c];
+        t.maxHeight = Max(t.maxHeight, raised.height[n]);
+        t.topHole = Max(t.topHole, newHole[n]);
+        minHeight = Min(minHeight, raised.height[n]);
+    }
+    t.lowestShift = OrvaneLowestShift(minHeight, lowestHeight_);
+    // The terms left are all penalties (spread too is never negative), every
+    // step costing at least 4: a drop that cannot beat the best even without
+    // them is not scored further.
+    OrvaneTotals bound = t;
+    bound.bumpPoints = bound.spread = bound.coverPenalty = bound.holeSide = 0;
+    bound.stepSum = k.stepCost[0] * (w - 1);
+    if (OrvaneScore<Attack>(bound, w, firstCleared_, 0) <= toBeat)
+        return toBeat;
+
     int32_t saved[4][3];
     for (int32_t n = 0; n < K; ++n) {
         const int32_t c = f + n;
@@ -219,20 +242,14 @@ int32_t OrvaneDropScorer<Attack>::ScoreOfWidth(const PieceColumns& piece, int32_
         saved[n][1] = height_[c];
         saved[n][2] = hole_[c];
         raw_[c] = raised.height[n];
-        height_[c] = Max0(raised.height[n] - rebase_);
-        hole_[c] = Max0(raised.hole[n] - rebase_);
-        t.heightSum += height_[c] - saved[n][1];
-        t.holeSum += hole_[c] - saved[n][2];
-        t.maxHeight = Max(t.maxHeight, raw_[c]);
-        t.topHole = Max(t.topHole, hole_[c]);
-        minHeight = Min(minHeight, raw_[c]);
+        height_[c] = newHeight[n];
+        hole_[c] = newHole[n];
     }
     for (int32_t x = b0; x <= b1; ++x)
         t.bumpPoints += OrvaneBump(raw_, x);
     t.bumpPoints += OrvaneWalls(height_, w);
     for (int32_t x = s0; x <= s1; ++x)
         t.stepSum += OrvaneStep(k, height_, x);
-    t.lowestShift = OrvaneLowestShift(minHeight, lowestHeight_);
 
     if (t.topHole > 0) {
         // Holes only rise under a piece, so away from it only the board's own top holes can count.

@@ -8,7 +8,9 @@
 // placement, for drops that complete no row: the score the column evaluator
 // would give the board with the piece locked, recomputing only the terms of
 // the columns the piece covers and of their neighbours. Prepare once per
-// board; Score for every (column, resting row) of a piece on it.
+// board; Score for every (column, resting row) of a piece on it. Score may
+// stop early when the drop cannot score above `toBeat`, and then returns a
+// value no greater than it.
 
 // The columns a resting piece changes: their new heights and topmost holes,
 // and the cells it newly covers without filling (the standard evaluator counts
@@ -23,11 +25,11 @@ struct RaisedColumns {
 class StandardDropScorer {
 public:
     void Prepare(const ColumnGrid& base, const GridShape& shape, int32_t firstCleared, int32_t lowestHeight);
-    int32_t Score(const PieceColumns& piece, int32_t column, int32_t row);
+    int32_t Score(const PieceColumns& piece, int32_t column, int32_t row, int32_t toBeat);
 
 private:
     template <int32_t K>
-    int32_t ScoreOfWidth(const PieceColumns& piece, int32_t column, int32_t row);
+    int32_t ScoreOfWidth(const PieceColumns& piece, int32_t column, int32_t row, int32_t toBeat);
 
     int32_t width_ = 0, lastRow_ = 0, constant_ = 0, maxHeight_ = 0, terms_ = 0, rowPenalty_ = 0;
     int32_t height_[kGridCols] = {}, hole_[kGridCols] = {};
@@ -40,11 +42,11 @@ template <bool Attack>
 class OrvaneDropScorer {
 public:
     void Prepare(const ColumnGrid& base, const GridShape& shape, int32_t firstCleared, int32_t lowestHeight);
-    int32_t Score(const PieceColumns& piece, int32_t column, int32_t row);
+    int32_t Score(const PieceColumns& piece, int32_t column, int32_t row, int32_t toBeat);
 
 private:
     template <int32_t K>
-    int32_t ScoreOfWidth(const PieceColumns& piece, int32_t column, int32_t row);
+    int32_t ScoreOfWidth(const PieceColumns& piece, int32_t column, int32_t row, int32_t toBeat);
 
     static constexpr int32_t kHeights = kGridRows + 1;
     int32_t width_ = 0, lastRow_ = 0, band_ = 0, rebase_ = 0, firstCleared_ = 0, lowestHeight_ = 0;

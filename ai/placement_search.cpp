@@ -49,7 +49,7 @@ namespace {
 struct WholeBoardScorer {
     static constexpr bool kIncremental = false;
     void Prepare(const ColumnGrid&, const GridShape&, int32_t, int32_t) {}
-    int32_t Score(const PieceColumns&, int32_t, int32_t) { return 0; }
+    int32_t Score(const PieceColumns&, int32_t, int32_t, int32_t) { return 0; }
 };
 
 class Search {
@@ -194,7 +194,7 @@ private:
             if (Scorer::kIncremental && !CompletesRow(columns, column, rest)) {
                 if (rest + columns.highest >= kSpawnRows) {
                     ++draws;
-                    Consider(scorer.Score(columns, column, rest), offset, code);
+                    Consider(scorer.Score(columns, column, rest, bestScore_), offset, code);
                 }
             } else {
                 ColumnGrid after = grid;

@@ -42,10 +42,13 @@ CBoard RandomPosition(std::mt19937& rng)
     CBoard b{};
     b.SetDimensions();
     b.ClearGrid();
+    // Some stacks nearly flat and solid, where few terms of the evaluators speak.
+    const bool flat = Chance(rng, 0.3);
     const int stack = Uniform(rng, 0, height * 3 / 4);
-    const double density = std::uniform_real_distribution<double>(0.6, 1.0)(rng);
+    const double density = flat ? 0.97 : std::uniform_real_distribution<double>(0.6, 1.0)(rng);
+    const int noise = flat ? 1 : 3;
     for (int c = 0; c < width; ++c) {
-        const int top = std::max(0, stack + Uniform(rng, -3, 3));
+        const int top = std::max(0, stack + Uniform(rng, -noise, noise));
         for (int k = 0; k < top && k < height; ++k)
             b.grid[b.lastRow - k][c] = Chance(rng, density);
     }

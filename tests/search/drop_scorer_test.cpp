@@ -1,0 +1,78 @@
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <random>
+
+#include "ai/column_eval.h"
+#include "ai/column_grid.h"
+#include "ai/drop_scorer.h"
+#include "engine/settings.h"
+#include "random_positions.h"
+
+namespace {
+
+class DropScorers : public ::testing::Test {
+protected:
+    void SetUp() override { theSettings = Settings{}; }
+    void TearDown() override { theSettings = Settings{}; }
+};
+
+template <typename Scorer>
+void ExpectScores(Scorer& scorer, const PieceColumns& piece, int column, int rest, int32_t exact, const char* name,
+                  int n)
+{
+    // Exact whenever the drop can beat the bar, and never above a bar it cannot beat.
+    EXPECT_EQ(scorer.Score(piece, column, rest, INT32_MIN), exact) << name << " case " << n;
+    EXPECT_EQ(scorer.Score(piece, column, rest, exact - 1), exact) << name << " case " << n;
+    EXPECT_LE(scorer.Score(piece, column, rest, exact), exact) << name << " case " << n;
+}
+
+// Every drop from the spawn zone that completes no row and keeps the game
+// going, on boards as a first placement leaves them, scored against the
+// column evaluators on the locked grid.
+TEST_F(DropScorers, ScoreAsTheColumnEvaluatorsOnTheLockedGrid)
+{
+    std::mt19937 rng(31);
+    StandardDropScorer standard;
+    OrvaneDropScorer<false> orvane;
+    OrvaneDropScorer<true> attack;
+    for (int n = 0; n < 300; ++n) {
+        CBoard board = RandomPosition(rng);
+        for (int r = 0; r < kSpawnRows; ++r)
+            for (int c = 0; c < kGridCols; ++c)
+                board.grid[r][c] = 0;
+        const GridShape shape = ShapeOf(board, theSettings.Width);
+        ColumnGrid base;
+        ToColumns(board, shape, base);
+        if (ClearFullRows(base, shape, shape.rows) > 0)
+            continue;
+        const int32_t first = static_cast<int32_t>(rng() % 5);
+        const int32_t lowest = static_cast<int32_t>(rng() % (shape.lastRow + 2));
+        standard.Prepare(base, shape, first, lowest);
+        orvane.Prepare(base, shape, first, lowest);
+        attack.Prepare(base, shape, first, lowest);
+        for (int type = 0; type < kPieceTypeCount; ++type) {
+            for (int rotation = 0; rotation < 4; ++rotation) {
+                const PieceColumns& piece = ColumnsOf(type, rotation);
+                for (int column = -piece.first; column + piece.last < shape.width; ++column) {
+                    const int rest = DropRow(base, shape, piece, column, 0);
+                    ColumnGrid locked = base;
+                    const uint64_t touched = LockPiece(locked, shape, piece, column, rest);
+                    ColumnGrid cleared = locked;
+                    if (ClearFullRows(cleared, shape, touched) > 0 || rest + piece.highest < kSpawnRows)
+                        continue;
+                    ExpectScores(standard, piece, column, rest, ColumnEvaluateStandard(locked, shape, first, 0, lowest),
+                                 "standard", n);
+                    ExpectScores(orvane, piece, column, rest, ColumnEvaluateOrvane(locked, shape, first, 0, lowest),
+                                 "Orvane", n);
+                    ExpectScores(attack, piece, column, rest,
+                                 ColumnEvaluateOrvaneAttack(locked, shape, first, 0, lowest), "Orvane attack", n);
+                    if (HasFailure())
+                        return;
+                }
+            }
+        }
+    }
+}
+
+}  // namespace
