@@ -2,9 +2,6 @@
 
 #include <climits>
 
-#include "ai/score_terms.h"
-
-
 using namespace score_terms;
 
 namespace {
@@ -35,7 +32,10 @@ void PrefixSums(int32_t* sums, int32_t from, int32_t to, int32_t width, Term ter
         sums[x + 1] = sums[x] + (x >= from && x <= to ? term(x) : 0);
 }
 
-inline int32_t RangeSum(const int32_t* sums, int32_t from, int32_t to) { return to < from ? 0 : sums[to + 1] - sums[from]; }
+inline int32_t RangeSum(const int32_t* sums, int32_t from, int32_t to)
+{
+    return to < from ? 0 : sums[to + 1] - sums[from];
+}
 
 }  // namespace
 

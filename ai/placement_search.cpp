@@ -188,7 +188,8 @@ private:
             --column;
         uint64_t draws = 0;
         for (;; ++column) {
-            const int32_t rest = inSpawnZone ? RestingRow(columns, column) : DropRow(grid, shape_, columns, column, row);
+            const int32_t rest =
+                inSpawnZone ? RestingRow(columns, column) : DropRow(grid, shape_, columns, column, row);
             // The piece starts above the stack (the spawn zone is empty), so it
             // rests on top of its columns, which is what the drop scorers take.
             if (Scorer::kIncremental && !CompletesRow(columns, column, rest)) {

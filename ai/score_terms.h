@@ -1,5 +1,4 @@
 #pragma once
-#include <bit>
 #include <cstdint>
 
 // The terms of the built-in evaluators over column heights, shared by the
@@ -55,7 +54,8 @@ struct RowHoleCounter {
 
     int32_t Penalty() const
     {
-        return kRowHolePenalty[1] * PopCount(ones & ~twos & ~many) + kRowHolePenalty[2] * PopCount(~ones & twos & ~many) +
+        return kRowHolePenalty[1] * PopCount(ones & ~twos & ~many) +
+               kRowHolePenalty[2] * PopCount(~ones & twos & ~many) +
                kRowHolePenalty[3] * PopCount(ones & twos & ~many) + kRowHolePenalty[4] * PopCount(many);
     }
 };
@@ -182,13 +182,13 @@ int32_t OrvaneScore(const OrvaneTotals& t, int32_t width, int32_t firstCleared, 
 {
     const int32_t singles = (firstCleared == 1) + (secondCleared == 1);
     if constexpr (Attack) {
-        return -66 * (t.bumpPoints + 2 * t.holeSum) - DivSmall(240 * t.heightSum + 48 * t.spread, width) - 1080 * singles -
-               94 * t.topHole - 18 * t.lowestShift - 10 * t.maxHeight - 16 * t.coverPenalty - t.stepSum -
-               t.holeSide + firstCleared;
+        return -66 * (t.bumpPoints + 2 * t.holeSum) - DivSmall(240 * t.heightSum + 48 * t.spread, width) -
+               1080 * singles - 94 * t.topHole - 18 * t.lowestShift - 10 * t.maxHeight - 16 * t.coverPenalty -
+               t.stepSum - t.holeSide + firstCleared;
     } else {
-        return -88 * (t.bumpPoints + 2 * t.topHole) - DivSmall(240 * t.heightSum + 62 * t.spread, width) - 160 * singles -
-               106 * t.holeSum - 21 * t.lowestShift - 12 * t.maxHeight - 16 * t.coverPenalty - t.stepSum -
-               t.holeSide + firstCleared;
+        return -88 * (t.bumpPoints + 2 * t.topHole) - DivSmall(240 * t.heightSum + 62 * t.spread, width) -
+               160 * singles - 106 * t.holeSum - 21 * t.lowestShift - 12 * t.maxHeight - 16 * t.coverPenalty -
+               t.stepSum - t.holeSide + firstCleared;
     }
 }
 

@@ -37,7 +37,8 @@ void ExpectSameSearch(const CBoard& board, uint32_t seed, const std::string& wha
 {
     const Outcome literal = RunSearch(LiteralPlacementSearch, board, seed);
     const int32_t kind = theSettings.EvalueateType;
-    const Outcome fast = RunSearch([](const CBoard& b, int32_t& o, int32_t& r) { PlacementSearch(b, o, r); }, board, seed);
+    const auto production = [](const CBoard& b, int32_t& o, int32_t& r) { PlacementSearch(b, o, r); };
+    const Outcome fast = RunSearch(production, board, seed);
     EXPECT_EQ(fast.columnOffset, literal.columnOffset) << what;
     EXPECT_EQ(fast.rotationCode, literal.rotationCode) << what;
     EXPECT_EQ(fast.draws, literal.draws) << what;

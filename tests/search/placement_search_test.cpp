@@ -41,7 +41,10 @@ CBoard Position(const std::vector<std::string>& rows, int current, int next, int
     return b;
 }
 
-std::vector<std::string> Empty(int width, int height) { return std::vector<std::string>(height, std::string(width, '.')); }
+std::vector<std::string> Empty(int width, int height)
+{
+    return std::vector<std::string>(height, std::string(width, '.'));
+}
 
 int evaluations = 0;
 int32_t CountingEvaluator(const uint8_t*, int32_t, int32_t, int32_t, int32_t, int32_t)
