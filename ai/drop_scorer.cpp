@@ -230,8 +230,8 @@ int32_t OrvaneDropScorer<Attack>::ScoreOfWidth(const PieceColumns& piece, int32_
     // step costing at least 4: a drop that cannot beat the best even without
     // them is not scored further.
     OrvaneTotals bound = t;
-    bound.bumpPoints = bound.spread = bound.coverPenalty = bound.holeSide = 0;
-    bound.stepSum = k.stepCost[0] * (w - 1);
+    bound.spread = bound.coverPenalty = bound.holeSide = 0;
+    bound.stepSum += k.stepCost[0] * (s1 - s0 + 1);
     if (OrvaneScore<Attack>(bound, w, firstCleared_, 0) <= toBeat)
         return toBeat;
 

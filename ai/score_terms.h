@@ -178,7 +178,7 @@ inline int32_t OrvaneLowestShift(int32_t minHeight, int32_t lowestHeight)
 }
 
 template <bool Attack>
-int32_t OrvaneScore(const OrvaneTotals& t, int32_t width, int32_t firstCleared, int32_t secondCleared)
+[[gnu::always_inline]] inline int32_t OrvaneScore(const OrvaneTotals& t, int32_t width, int32_t firstCleared, int32_t secondCleared)
 {
     const int32_t singles = (firstCleared == 1) + (secondCleared == 1);
     if constexpr (Attack) {
