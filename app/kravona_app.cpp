@@ -149,7 +149,7 @@ void CKravonaApp::OnFileSave()
     // name is asked for again.
     QString path = savedHere_ ? pathName_ : QString();
     if (path.isEmpty())
-        path = AskFileName(frame_, true, pathName_);
+        path = AskFileName(frame_, true, pathName_.isEmpty() ? QStringLiteral("无标题") : QFileInfo(pathName_).path());
     if (path.isEmpty())
         return;
     QFile file(path);

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QStatusBar>
 #include <QTemporaryDir>
@@ -202,7 +203,11 @@ void FrameTest::openAndSaveTouchOnlyNames()
     auto choose = [](const QString& path, QString* title) {
         WhenModal<QFileDialog>([path, title](QFileDialog* dlg) {
             *title = dlg->windowTitle();
-            dlg->selectFile(path);
+            // Typed as a user would: the dialog's own selection is filled in
+            // by a background thread and may still be arriving.
+            auto* name = dlg->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            QVERIFY(name);
+            name->setText(path);
             QMetaObject::invokeMethod(dlg, "accept");
         });
     };

@@ -1,5 +1,6 @@
 #include "shell_fixture.h"
 
+#include <QDir>
 #include <QTest>
 
 #include "ai/plugins.h"
@@ -8,6 +9,11 @@
 
 Shell::Shell()
 {
+    // A first run: no settings file from an earlier test.
+    const QString config = qEnvironmentVariable("XDG_CONFIG_HOME");
+    if (config.isEmpty())
+        qFatal("XDG_CONFIG_HOME must point at a folder of the test's own");
+    QDir(config + QStringLiteral("/Halverd Software")).removeRecursively();
     theSettings = Settings{};
     ClearPluginSlots();
     app = std::make_unique<CKravonaApp>();
