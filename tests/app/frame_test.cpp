@@ -241,26 +241,42 @@ void FrameTest::pluginNamesReplaceTexts()
 {
     Shell shell;
     CMainFrame* frame = shell.app->Frame();
-    std::strcpy(PluginSlots[1].name, "严密填充");
-    PluginSlots[1].loaded = true;
-    // 30 characters of three bytes each: 90 bytes, cut to 26 whole characters.
-    const QString longName = QString(30, QChar(0x957F));
-    std::strcpy(PluginSlots[2].name, longName.toUtf8().constData());
-    PluginSlots[2].loaded = true;
-    frame->ApplyPluginNames();
-
     QAction* slot0 = frame->Action(ID_EVALUATOR_STANDARD);
     QAction* slot1 = frame->Action(ID_EVALUATOR_ORVANE);
     QAction* slot2 = frame->Action(ID_EVALUATOR_ORVANE_ATTACK);
-    QCOMPARE(slot0->text(), QStringLiteral("标准算法\tF9"));
-    QCOMPARE(slot0->statusTip(), QStringLiteral("使用标准算法进行自动操作"));
-    QCOMPARE(slot0->toolTip(), QStringLiteral("标准算法"));
+    std::strcpy(PluginSlots[1].name, "严密填充");
+    PluginSlots[1].loaded = true;
+    frame->ApplyPluginNames();
     QCOMPARE(slot1->text(), QStringLiteral("严密填充\tF10"));
     QCOMPARE(slot1->statusTip(), QStringLiteral("严密填充"));
     QCOMPARE(slot1->toolTip(), QStringLiteral("严密填充"));
-    QCOMPARE(slot2->text(), longName + QStringLiteral("\tF11"));
-    QCOMPARE(slot2->statusTip(), longName);
-    QCOMPARE(slot2->toolTip(), longName.left(26));
+    // Slots without a plug-in keep their own texts.
+    QCOMPARE(slot0->text(), QStringLiteral("标准算法\tF9"));
+    QCOMPARE(slot0->statusTip(), QStringLiteral("使用标准算法进行自动操作"));
+    QCOMPARE(slot0->toolTip(), QStringLiteral("标准算法"));
+    QCOMPARE(slot2->text(), QStringLiteral("Orvane攻击算法\tF11"));
+
+    // Long names: whole in the menu and the prompt, at most 79 bytes of the
+    // plug-in's own encoding in the tool-tip, cut between characters.
+    // Code page 936, two bytes a character: 100 bytes cut to 39 characters.
+    const QString gbkName = QString(50, QChar(0x957F));
+    std::memset(PluginSlots[0].name, 0, sizeof PluginSlots[0].name);
+    for (int i = 0; i < 50; ++i) {
+        PluginSlots[0].name[2 * i] = static_cast<char>(0xB3);
+        PluginSlots[0].name[2 * i + 1] = static_cast<char>(0xA4);
+    }
+    PluginSlots[0].loaded = true;
+    // UTF-8, three bytes a character: 90 bytes cut to 26 characters.
+    const QString utf8Name = QString(30, QChar(0x957F));
+    std::strcpy(PluginSlots[2].name, utf8Name.toUtf8().constData());
+    PluginSlots[2].loaded = true;
+    frame->ApplyPluginNames();
+    QCOMPARE(slot0->text(), gbkName + QStringLiteral("\tF9"));
+    QCOMPARE(slot0->statusTip(), gbkName);
+    QCOMPARE(slot0->toolTip(), gbkName.left(39));
+    QCOMPARE(slot2->text(), utf8Name + QStringLiteral("\tF11"));
+    QCOMPARE(slot2->statusTip(), utf8Name);
+    QCOMPARE(slot2->toolTip(), utf8Name.left(26));
 
     // The prompt reaches the status bar when the pointer rests on the button.
     auto* button = qobject_cast<QToolButton*>(frame->ToolBar()->widgetForAction(slot1));

@@ -87,6 +87,8 @@ void ViewTest::boardPiecesAndPanel()
     PIXEL(img, 290, 30, kYellow);
     PIXEL(img, 230, 10, kBackground);
 
+    // Chinese glyphs come from a real font, not as boxes.
+    QVERIFY(QFontMetrics(shell.app->View()->font()).inFont(QChar(0x603B)));
     // Six lines of white text, starting at y 110, 140, ..., 260 and x 220.
     const int lineHeight = QFontMetrics(shell.app->View()->font()).height();
     const QList<int> bands = TextBands(img, QRect(220, 80, 130, 400));
