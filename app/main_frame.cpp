@@ -100,6 +100,7 @@ void CMainFrame::CreateStatusBar()
 {
     QStatusBar* bar = statusBar();
     bar->setSizeGripEnabled(false);
+    bar->setContentsMargins(0, 0, 3, 0);
     // A normal widget: status tips cover it and it shows again when they go.
     bar->addWidget(new QLabel(QStringLiteral("就绪"), bar), 1);
     indicators_ = new LockIndicators(bar);
