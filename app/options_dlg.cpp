@@ -20,11 +20,11 @@ struct Range {
 const Range kRanges[7] = {{4, 40}, {4, 20}, {1, 9}, {1, 9}, {0, 100}, {1, 100}, {0, 99999}};
 
 // Check boxes by piece type O, S, Z, I, L, T, J; the template lists I before Z.
-struct ShapeBoxSpec {
+struct ShapeBoxPlace {
     const char* text;
     int x, y;
 };
-const ShapeBoxSpec kShapeBoxes[7] = {
+const ShapeBoxPlace kShapeBoxes[7] = {
     {"O形(方块)", 51, 118}, {"S形", 51, 129}, {"Z形", 51, 140}, {"I形(长条)", 51, 151},
     {"L形", 129, 118},       {"T形", 129, 129}, {"J形", 129, 140},
 };

@@ -66,10 +66,10 @@ static Window find_window(Display* dpy, Window root, const char* want)
     return hit;
 }
 
-static void press(Display* dpy, const char* spec)
+static void press(Display* dpy, const char* chord)
 {
     char buf[128];
-    snprintf(buf, sizeof buf, "%s", spec);
+    snprintf(buf, sizeof buf, "%s", chord);
     KeyCode mods[4];
     int nmods = 0;
     char* name = buf;
