@@ -87,5 +87,20 @@ void CKravonaView::keyPressEvent(QKeyEvent* event)
         doc_.OnKey(static_cast<uint32_t>(vk), 1, 0);
 }
 
+bool CKravonaView::event(QEvent* event)
+{
+    // The keypad's digits and operators are keys of their own, never the
+    // accelerators of the keys above the letters that Qt would take them for.
+    if (event->type() == QEvent::ShortcutOverride) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        const int vk = VirtualKeyFromQt(key->key(), key->modifiers());
+        if (vk >= 0x60 && vk <= 0x6F) {
+            event->accept();
+            return true;
+        }
+    }
+    return QWidget::event(event);
+}
+
 // Tab is a key the player may bind, not a way out of the view.
 bool CKravonaView::focusNextPrevChild(bool) { return false; }

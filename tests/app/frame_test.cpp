@@ -136,6 +136,12 @@ void FrameTest::acceleratorsRunCommandsNotGameKeys()
     QCOMPARE(shell.Doc().board.current.row, before.row);
     QCOMPARE(shell.Doc().lineStats.placements[0], 0);
 
+    // The keypad's 1 is another key than the 1 above the letters.
+    shell.app->keys.KeyDown = 0x61;  // VK_NUMPAD1
+    QTest::keyClick(view, Qt::Key_1, Qt::KeypadModifier);
+    QCOMPARE(shell.Doc().lineStats.rowsRaised, 1);
+    QCOMPARE(shell.Doc().board.current.row, before.row + 1);
+
     QTest::keyClick(view, Qt::Key_2);
     QCOMPARE(shell.Doc().lineStats.rowsRaised, 1);  // removing a row counts nothing
     QTest::keyClick(view, Qt::Key_F5);
