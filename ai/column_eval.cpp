@@ -94,7 +94,7 @@ int32_t ColumnEvaluateStandard(const ColumnGrid& grid, const GridShape& shape, i
         score += StandardPair(height, x, w);
     for (int32_t x = 1; x + 1 < w; ++x)
         score += StandardTriple(height, x);
-    return score + kClearBonus[firstCleared] + kClearBonus[secondCleared];
+    return score + ClearBonus(firstCleared) + ClearBonus(secondCleared);
 }
 
 int32_t ColumnEvaluateOrvane(const ColumnGrid& grid, const GridShape& shape, int32_t firstCleared,

@@ -43,7 +43,7 @@ void StandardDropScorer::Prepare(const ColumnGrid& base, const GridShape& shape,
 {
     width_ = shape.width;
     lastRow_ = shape.lastRow;
-    constant_ = kClearBonus[firstCleared] + kClearBonus[0];
+    constant_ = ClearBonus(firstCleared) + ClearBonus(0);
     maxHeight_ = 0;
     rowHoles_ = RowHoleCounter{};
     for (int32_t x = 0; x < width_; ++x) {

@@ -27,6 +27,11 @@ inline int32_t DivSmall(int32_t x, int32_t d)
 }
 
 inline constexpr int32_t kClearBonus[5] = {0, -300, 5000, 7500, 10000};
+
+// A board that already holds full rows (a capture of another program, or a
+// width changed under a live game) can clear more than four at once; such a
+// clear scores as four rather than reading past the table.
+inline int32_t ClearBonus(int32_t rowsCleared) { return kClearBonus[rowsCleared < 4 ? rowsCleared : 4]; }
 inline constexpr int32_t kRowHolePenalty[5] = {0, -200, -400, -1000, -6000};
 
 // Without a population-count instruction in the baseline target the library

@@ -68,7 +68,8 @@ int32_t Standard(const CBoard& board, int32_t firstCleared, int32_t secondCleare
     if (colTop[W - 1] - colTop[W - 2] > 1)
         score -= 50 * (colTop[W - 1] - colTop[W - 2]);
 
-    return score + ClearBonus[firstCleared] + ClearBonus[secondCleared];
+    // More than four rows at once scores as four (see ai/score_terms.h).
+    return score + ClearBonus[firstCleared < 4 ? firstCleared : 4] + ClearBonus[secondCleared < 4 ? secondCleared : 4];
 }
 
 // What tells the plain and the attack variant apart. The two hole measures

@@ -3,6 +3,7 @@
 #include <random>
 
 #include "ai/column_eval.h"
+#include "evaluator_reference.h"
 #include "ai/column_grid.h"
 #include "ai/evaluator.h"
 #include "ai/score_terms.h"
@@ -25,9 +26,9 @@ TEST_F(ColumnEvaluators, ScoreExactlyAsTheReferenceEvaluators)
         BuiltinEvaluator reference;
         ColumnEvaluator columns;
         const char* name;
-    } evaluators[] = {{&EvaluateStandard, &ColumnEvaluateStandard, "standard"},
-                      {&EvaluateOrvane, &ColumnEvaluateOrvane, "Orvane"},
-                      {&EvaluateOrvaneAttack, &ColumnEvaluateOrvaneAttack, "Orvane attack"}};
+    } evaluators[] = {{&reference::Standard, &ColumnEvaluateStandard, "standard"},
+                      {&reference::Orvane, &ColumnEvaluateOrvane, "Orvane"},
+                      {&reference::OrvaneAttack, &ColumnEvaluateOrvaneAttack, "Orvane attack"}};
     std::mt19937 rng(5);
     for (int n = 0; n < 4000; ++n) {
         CBoard board = RandomPosition(rng);

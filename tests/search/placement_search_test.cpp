@@ -193,3 +193,30 @@ TEST_F(PlacementSearchTest, CodeTwoIsNeverPlannedWhenItsSecondTurnIsBlocked)
 }
 
 }  // namespace
+
+namespace {
+
+// A board that already holds full rows (read from another program's window)
+// lets one placement clear more than four; the plan is still the literal
+// search's and nothing reads past the clear-bonus table.
+TEST_F(PlacementSearchTest, BoardsWithFullRowsAlreadyInThemArePlannedAlike)
+{
+    std::vector<std::string> rows = Empty(10, 20);
+    for (int r = 14; r < 20; ++r)
+        rows[static_cast<size_t>(r)] = "##########";
+    rows[13] = "#########.";
+    for (int kind = 0; kind < 3; ++kind) {
+        theSettings.EvalueateType = kind;
+        const CBoard board = Position(rows, I, I);
+        uint64_t before = krv::RandCalls();
+        const MovePlan fast = PlacementSearch(board);
+        const uint64_t fastDraws = krv::RandCalls() - before;
+        before = krv::RandCalls();
+        const MovePlan literal = LiteralPlan(board);
+        EXPECT_EQ(fast, literal) << "kind " << kind;
+        EXPECT_EQ(fastDraws, krv::RandCalls() - before) << "kind " << kind;
+    }
+    EXPECT_EQ(EvaluateStandard(BoardFromRows(Empty(10, 20)), 7, 1, 0), 2400 + 10000 - 300);
+}
+
+}  // namespace

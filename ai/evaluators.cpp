@@ -1,0 +1,34 @@
+#include "ai/column_eval.h"
+#include "ai/evaluator.h"
+#include "engine/settings.h"
+
+// The built-in evaluators on a board: the column evaluators that the search
+// scores with, so that every caller gets the very same scores.
+
+namespace {
+
+int32_t OnColumns(ColumnEvaluator evaluate, const CBoard& board, int32_t firstCleared, int32_t secondCleared,
+                  int32_t lowestHeight)
+{
+    const GridShape shape = ShapeOf(board, theSettings.Width);
+    ColumnGrid grid;
+    ToColumns(board, shape, grid);
+    return evaluate(grid, shape, firstCleared, secondCleared, lowestHeight);
+}
+
+}  // namespace
+
+int32_t EvaluateStandard(const CBoard& board, int32_t firstCleared, int32_t secondCleared, int32_t lowestHeight)
+{
+    return OnColumns(&ColumnEvaluateStandard, board, firstCleared, secondCleared, lowestHeight);
+}
+
+int32_t EvaluateOrvane(const CBoard& board, int32_t firstCleared, int32_t secondCleared, int32_t lowestHeight)
+{
+    return OnColumns(&ColumnEvaluateOrvane, board, firstCleared, secondCleared, lowestHeight);
+}
+
+int32_t EvaluateOrvaneAttack(const CBoard& board, int32_t firstCleared, int32_t secondCleared, int32_t lowestHeight)
+{
+    return OnColumns(&ColumnEvaluateOrvaneAttack, board, firstCleared, secondCleared, lowestHeight);
+}
