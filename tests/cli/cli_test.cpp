@@ -162,6 +162,12 @@ TEST(Cli, PlayEndsWithTheGame)
 TEST(Cli, InterruptStopsPlayAndStillReports)
 {
     const std::filesystem::path out = std::filesystem::temp_directory_path() / "kravona-cli-interrupt.json";
+    // The child starts with SIGINT blocked, so the interrupt waits for the
+    // program's handler however slowly it starts.
+    sigset_t interrupt, previous;
+    sigemptyset(&interrupt);
+    sigaddset(&interrupt, SIGINT);
+    sigprocmask(SIG_BLOCK, &interrupt, &previous);
     const pid_t pid = fork();
     ASSERT_GE(pid, 0);
     if (pid == 0) {
@@ -170,7 +176,8 @@ TEST(Cli, InterruptStopsPlayAndStillReports)
         execl(KRAVONA_CLI, KRAVONA_CLI, "play", "--seed", "5", "--pieces", "100000000", "--width", "20", nullptr);
         _exit(127);
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    sigprocmask(SIG_SETMASK, &previous, nullptr);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
     kill(pid, SIGINT);
     int status = 0;
     waitpid(pid, &status, 0);

@@ -33,7 +33,12 @@ int main(int argc, char** argv)
     } catch (const CLI::ParseError& e) {
         return app.exit(e);
     }
+    // Answer Ctrl+C even when started with SIGINT blocked.
     std::signal(SIGINT, OnInterrupt);
+    sigset_t interrupt;
+    sigemptyset(&interrupt);
+    sigaddset(&interrupt, SIGINT);
+    sigprocmask(SIG_UNBLOCK, &interrupt, nullptr);
     try {
         for (auto& [sub, run] : runs)
             if (sub->parsed())
