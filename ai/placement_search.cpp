@@ -105,8 +105,7 @@ private:
         uint64_t draws = 0;
         for (uint64_t d : drawsOfCode)
             draws += d;
-        for (uint64_t n = 0; n < draws; ++n)
-            NewRandomPiece();
+        DrawRandomPieces(draws);
         return plan_;
     }
 

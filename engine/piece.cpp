@@ -63,3 +63,16 @@ CPiece NewRandomPiece()
     p.row = 0;
     return p;
 }
+
+void DrawRandomPieces(uint64_t count)
+{
+    bool anyDisabled = false;
+    for (int32_t v : theSettings.ShapeDisable)
+        anyDisabled = anyDisabled || v != 0;
+    if (!anyDisabled) {
+        krv::SkipRand(count);  // every draw takes exactly one number
+        return;
+    }
+    for (uint64_t n = 0; n < count; ++n)
+        NewRandomPiece();
+}

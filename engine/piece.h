@@ -32,3 +32,7 @@ constexpr int32_t NextRotation(int32_t rotation, bool clockwise)
 // rotation 0; column and row are left to the caller. Draws from the run-time
 // generator until an enabled type comes up.
 CPiece NewRandomPiece();
+
+// Draws `count` pieces as NewRandomPiece would and forgets them: the
+// generator ends where it would after as many calls.
+void DrawRandomPieces(uint64_t count);

@@ -15,6 +15,23 @@ int Rand()
     return static_cast<int>((state >> 16) & 0x7FFF);
 }
 
+void SkipRand(uint64_t n)
+{
+    // The step x -> a x + c applied n times is again such a map; compose by squaring.
+    uint32_t a = 214013u, c = 2531011u;
+    uint32_t mulTotal = 1u, addTotal = 0u;
+    for (uint64_t k = n; k; k >>= 1) {
+        if (k & 1) {
+            mulTotal *= a;
+            addTotal = addTotal * a + c;
+        }
+        c = c * a + c;
+        a *= a;
+    }
+    state = state * mulTotal + addTotal;
+    calls += n;
+}
+
 uint64_t RandCalls() { return calls; }
 uint32_t RandState() { return state; }
 

@@ -11,6 +11,9 @@ constexpr int kRandMax = 32767;
 void Srand(uint32_t seed);
 int Rand();
 
+// Draws n numbers and discards them, in O(log n) steps.
+void SkipRand(uint64_t n);
+
 // Numbers drawn on this thread since it started (never reset by Srand).
 uint64_t RandCalls();
 

@@ -91,3 +91,31 @@ TEST(Pieces, NewRandomPieceHonoursTheShapeSwitches)
 }
 
 }  // namespace
+
+namespace {
+
+// Skipping draws leaves the generator exactly where as many draws would, with
+// or without disabled shapes.
+TEST(Pieces, DrawRandomPiecesEndsWhereAsManyDrawsWould)
+{
+    const Settings saved = theSettings;
+    for (bool disable : {false, true}) {
+        theSettings.ShapeDisable[2] = disable;
+        for (uint64_t count : {0u, 1u, 2u, 1332u, 100003u}) {
+            krv::Srand(77);
+            uint64_t before = krv::RandCalls();
+            for (uint64_t n = 0; n < count; ++n)
+                NewRandomPiece();
+            const uint32_t state = krv::RandState();
+            const uint64_t drawn = krv::RandCalls() - before;
+            krv::Srand(77);
+            before = krv::RandCalls();
+            DrawRandomPieces(count);
+            EXPECT_EQ(krv::RandState(), state) << count << (disable ? " with Z disabled" : "");
+            EXPECT_EQ(krv::RandCalls() - before, drawn) << count;
+        }
+    }
+    theSettings = saved;
+}
+
+}  // namespace
