@@ -33,7 +33,8 @@ PlayResult PlayGame(const PlayOptions& options, const std::atomic<bool>* stop)
     int32_t reported = 0;
     host.abortRequested = [&] {
         const int32_t made = Placements(doc.lineStats);
-        if (options.progress) {
+        // Batched: one shared counter touched by every thread on every placement costs.
+        if (options.progress && made - reported >= 256) {
             options.progress->fetch_add(made - reported, std::memory_order_relaxed);
             reported = made;
         }
