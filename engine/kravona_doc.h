@@ -16,6 +16,24 @@ struct LineStats {
     int32_t rowsRaised;     // garbage rows added
 };
 
+// Locked pieces in all.
+inline int32_t TotalPlacements(const LineStats& stats)
+{
+    int32_t n = 0;
+    for (int32_t v : stats.placements)
+        n += v;
+    return n;
+}
+
+// Rows cleared in all: each lock counts the rows it cleared.
+inline int32_t TotalRowsCleared(const LineStats& stats)
+{
+    int32_t n = 0;
+    for (int32_t k = 1; k <= 4; ++k)
+        n += k * stats.placements[k];
+    return n;
+}
+
 // Ticks since the program started; never reset.
 extern int32_t tickCount;
 

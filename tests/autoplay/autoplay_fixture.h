@@ -62,13 +62,7 @@ protected:
         doc.board.next = CPiece{next, 0, 0, 0};
         doc.state = kGameRunning;
     }
-    int Placements() const
-    {
-        int n = 0;
-        for (int v : doc.lineStats.placements)
-            n += v;
-        return n;
-    }
+    int Placements() const { return TotalPlacements(doc.lineStats); }
 
     RecordingHost host;
     CKravonaDoc doc;

@@ -8,18 +8,6 @@
 #include "platform/clock.h"
 #include "platform/random.h"
 
-namespace {
-
-int32_t Placements(const LineStats& stats)
-{
-    int32_t n = 0;
-    for (int32_t v : stats.placements)
-        n += v;
-    return n;
-}
-
-}  // namespace
-
 PlayResult PlayGame(const PlayOptions& options, const std::atomic<bool>* stop)
 {
     theSettings = options.settings;
@@ -32,7 +20,7 @@ PlayResult PlayGame(const PlayOptions& options, const std::atomic<bool>* stop)
     doc.host = &host;
     int32_t reported = 0;
     host.abortRequested = [&] {
-        const int32_t made = Placements(doc.lineStats);
+        const int32_t made = TotalPlacements(doc.lineStats);
         // Batched: one shared counter touched by every thread on every placement costs.
         if (options.progress && made - reported >= 256) {
             options.progress->fetch_add(made - reported, std::memory_order_relaxed);
@@ -49,15 +37,14 @@ PlayResult PlayGame(const PlayOptions& options, const std::atomic<bool>* stop)
     const auto end = std::chrono::steady_clock::now();
     krv::SetFixedClock(std::nullopt);
     if (options.progress)
-        options.progress->fetch_add(Placements(doc.lineStats) - reported, std::memory_order_relaxed);
+        options.progress->fetch_add(TotalPlacements(doc.lineStats) - reported, std::memory_order_relaxed);
 
     PlayResult r;
     r.seed = options.seed;
-    r.placements = Placements(doc.lineStats);
-    for (int k = 0; k < 5; ++k) {
+    r.placements = TotalPlacements(doc.lineStats);
+    for (int k = 0; k < 5; ++k)
         r.cleared[k] = doc.lineStats.placements[k];
-        r.lines += k * doc.lineStats.placements[k];
-    }
+    r.lines = TotalRowsCleared(doc.lineStats);
     r.rowsRaised = doc.lineStats.rowsRaised;
     r.gameOver = doc.state == kGameOver && options.pieces > 0;
     r.randCalls = krv::RandCalls() - drawsBefore;
