@@ -135,6 +135,20 @@ TEST(Cli, RefusesBadRequestsWithOneLine)
     }
 }
 
+// Long games of each built-in evaluator, recorded before the search and the
+// layers were reworked: any change in a plan, a tie or a draw shows here.
+TEST(Cli, LongGamesOfEachEvaluatorMatchTheirRecordings)
+{
+    for (int kind = 0; kind < 3; ++kind) {
+        const std::string name = "play_seed7_pieces20000_evaluator" + std::to_string(kind) + ".json";
+        std::ifstream golden(std::string(KRAVONA_GOLDEN_DIR) + "/" + name);
+        ASSERT_TRUE(golden.good()) << name;
+        const CliRun r = Cli("play --seed 7 --pieces 20000 --evaluator " + std::to_string(kind));
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(WithoutTimings(Json(r)), nlohmann::json::parse(golden)) << name;
+    }
+}
+
 TEST(Cli, PlayIsTheSameOnEveryRunAndMachine)
 {
     const nlohmann::json first = WithoutTimings(Json(Cli("play --seed 7 --pieces 500")));
