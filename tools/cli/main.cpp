@@ -3,6 +3,7 @@
 #include <iostream>
 #include <map>
 
+#include "kravona/version.h"
 #include "tools/cli/cli_options.h"
 #include "tools/cli/commands.h"
 
@@ -17,6 +18,8 @@ int main(int argc, char** argv)
     CLI::App app{"kravona-cli: plan, score and play Kravona positions headless, with the program's own code.\n"
                  "Reads no settings file and writes none. Results are one JSON object on standard output."};
     app.require_subcommand(1);
+    app.set_version_flag("--version", "kravona-cli " KRAVONA_VERSION " (" KRAVONA_COMMIT ")",
+                         "print the version and the commit it was built from, then exit");
     std::map<CLI::App*, CommandRun> runs;
     auto add = [&](CommandRun (*adder)(CLI::App&)) {
         const size_t before = app.get_subcommands({}).size();
@@ -27,6 +30,7 @@ int main(int argc, char** argv)
     add(&AddEvaluateCommand);
     add(&AddPlayCommand);
     add(&AddArenaCommand);
+    add(&AddPluginsCommand);
 
     try {
         app.parse(argc, argv);
