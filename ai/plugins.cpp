@@ -1,5 +1,7 @@
 #include "ai/plugins.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "ai/evaluator.h"
@@ -23,44 +25,98 @@ bool NameFits(const char* text, size_t& length)
 
 }  // namespace
 
-bool LoadPlugin(PluginSlot& slot, const std::string& path)
+bool LoadPlugin(PluginSlot& slot, const std::string& path, std::string* whyNot)
 {
     slot.loaded = false;
-    void* module = krv::OpenModule(path);
-    if (!module)
-        return false;
-    auto getName = reinterpret_cast<KravonaGetNameFn>(krv::ModuleSymbol(module, "GetName"));
-    auto evaluate = reinterpret_cast<KravonaEvaluateFn>(krv::ModuleSymbol(module, "Evaluate"));
-    size_t length = 0;
-    if (!getName || !evaluate || !NameFits(getName(), length)) {
-        krv::CloseModule(module);
+    std::string reason;
+    void* module = krv::OpenModule(path, &reason);
+    if (!module) {
+        if (whyNot)
+            *whyNot = "not a loadable library: " + reason;
         return false;
     }
+    auto refuse = [&](const char* why) {
+        krv::CloseModule(module);
+        if (whyNot)
+            *whyNot = why;
+        return false;
+    };
+    auto getName = reinterpret_cast<KravonaGetNameFn>(krv::ModuleSymbol(module, "GetName"));
+    auto evaluate = reinterpret_cast<KravonaEvaluateFn>(krv::ModuleSymbol(module, "Evaluate"));
+    if (!getName)
+        return refuse("no export GetName");
+    if (!evaluate)
+        return refuse("no export Evaluate");
+    const char* first = getName();
+    size_t length = 0;
+    if (!first)
+        return refuse("GetName returned a null pointer");
+    if (!NameFits(first, length))
+        return refuse("GetName returned a name of 1024 bytes or more");
     // The copy comes from a second call; it is measured again so that a
     // plug-in that changes its answer cannot overrun the field.
     const char* name = getName();
-    if (!NameFits(name, length)) {
-        krv::CloseModule(module);
-        return false;
-    }
+    if (!name)
+        return refuse("GetName returned a null pointer");
+    if (!NameFits(name, length))
+        return refuse("GetName returned a name of 1024 bytes or more");
     std::memcpy(slot.name, name, length + 1);
     slot.evaluate = evaluate;
     slot.loaded = true;
     return true;
 }
 
-void LoadPluginsFrom(const std::string& folder)
+std::vector<PluginFileOutcome> LoadPluginsFrom(const std::string& folder)
 {
+    std::vector<PluginFileOutcome> outcomes;
     int k = 2;
     for (const std::string& path : krv::FindDllFiles(folder)) {
+        PluginFileOutcome o;
+        o.path = path;
         if (k < 0)
-            break;
-        if (LoadPlugin(PluginSlots[k], path))
-            --k;
+            o.skipped = "not opened: all three slots are taken";
+        else if (LoadPlugin(PluginSlots[k], path, &o.skipped))
+            o.slot = k--;
+        outcomes.push_back(std::move(o));
     }
+    return outcomes;
 }
 
-void LoadPlugins() { LoadPluginsFrom(krv::ExecutableDirectory() + "PlugIn"); }
+PluginFolderChoice ChoosePluginFolder(const std::string& executableDirectory, const char* pluginDirVariable,
+                                const char* xdgDataHome, const char* home)
+{
+    PluginFolderChoice choice;
+    if (pluginDirVariable) {
+        if (pluginDirVariable[0] == '/') {
+            choice.folder = pluginDirVariable;
+            return choice;
+        }
+        choice.warning = std::string("KRAVONA_PLUGIN_DIR ignored: \"") + pluginDirVariable +
+                         "\" is not an absolute folder";
+    }
+    const std::string beside = executableDirectory + "PlugIn";
+    if (!krv::FindDllFiles(beside).empty()) {
+        choice.folder = beside;
+        return choice;
+    }
+    // The base directory specification ignores relative values.
+    if (xdgDataHome && xdgDataHome[0] == '/')
+        choice.folder = std::string(xdgDataHome) + "/kravona/PlugIn";
+    else if (home && home[0] == '/')
+        choice.folder = std::string(home) + "/.local/share/kravona/PlugIn";
+    else
+        choice.folder = beside;
+    return choice;
+}
+
+void LoadPlugins()
+{
+    const PluginFolderChoice choice = ChoosePluginFolder(krv::ExecutableDirectory(), std::getenv("KRAVONA_PLUGIN_DIR"),
+                                                   std::getenv("XDG_DATA_HOME"), std::getenv("HOME"));
+    if (!choice.warning.empty())
+        std::fprintf(stderr, "kravona: %s\n", choice.warning.c_str());
+    LoadPluginsFrom(choice.folder);
+}
 
 void ClearPluginSlots()
 {

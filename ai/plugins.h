@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "engine/board.h"
 #include "kravona/plugin.h"
@@ -16,12 +17,34 @@ struct PluginSlot {
 // Slot k serves evaluator kind k. All empty until LoadPlugins runs.
 extern PluginSlot PluginSlots[3];
 
-// Fills the slots from the folder "PlugIn" beside the running executable.
+// What became of one *.dll file of a plug-in folder, in load order.
+struct PluginFileOutcome {
+    std::string path;
+    int slot = -1;        // the slot it fills, -1 when skipped or never opened
+    std::string skipped;  // why not, when slot is -1
+};
+
+// Fills the slots from the folder ChoosePluginFolder chooses for the running
+// executable; a rejected KRAVONA_PLUGIN_DIR is reported on standard error.
 void LoadPlugins();
 // The same from a folder of the caller's choice (the headless tool, tests).
-void LoadPluginsFrom(const std::string& folder);
-// Loads one library into one slot; true when the slot now holds it.
-bool LoadPlugin(PluginSlot& slot, const std::string& path);
+std::vector<PluginFileOutcome> LoadPluginsFrom(const std::string& folder);
+// Loads one library into one slot; true when the slot now holds it, else
+// the reason in whyNot when given.
+bool LoadPlugin(PluginSlot& slot, const std::string& path, std::string* whyNot = nullptr);
+
+// The desktop program's plug-in folder: KRAVONA_PLUGIN_DIR when it is an
+// absolute path; else "PlugIn" in executableDirectory when that holds any
+// *.dll; else the per-user folder $XDG_DATA_HOME/kravona/PlugIn (or
+// ~/.local/share/kravona/PlugIn). Null environment values are unset ones. A
+// KRAVONA_PLUGIN_DIR that is set but empty or relative is ignored, with the
+// line to print in warning.
+struct PluginFolderChoice {
+    std::string folder;
+    std::string warning;
+};
+PluginFolderChoice ChoosePluginFolder(const std::string& executableDirectory, const char* pluginDirVariable,
+                                const char* xdgDataHome, const char* home);
 // Empties all three slots (modules that loaded stay loaded). For tests.
 void ClearPluginSlots();
 

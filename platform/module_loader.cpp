@@ -68,7 +68,15 @@ std::vector<std::string> FindDllFiles(const std::string& folder)
     return names;
 }
 
-void* OpenModule(const std::string& path) { return dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL); }
+void* OpenModule(const std::string& path, std::string* error)
+{
+    void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!module && error) {
+        const char* message = dlerror();
+        *error = message ? message : "unknown error";
+    }
+    return module;
+}
 
 void* ModuleSymbol(void* module, const char* name) { return module ? dlsym(module, name) : nullptr; }
 

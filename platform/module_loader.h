@@ -13,8 +13,9 @@ std::string ExecutableDirectory();
 // them simply fails. A missing folder gives an empty list.
 std::vector<std::string> FindDllFiles(const std::string& folder);
 
-// Shared-library loading; a null handle means the file could not be loaded.
-void* OpenModule(const std::string& path);
+// Shared-library loading; a null handle means the file could not be loaded,
+// and the loader's message then goes to `error` when given.
+void* OpenModule(const std::string& path, std::string* error = nullptr);
 void* ModuleSymbol(void* module, const char* name);
 void CloseModule(void* module);
 

@@ -10,6 +10,7 @@ CommandRun AddPlanCommand(CLI::App& app);
 CommandRun AddEvaluateCommand(CLI::App& app);
 CommandRun AddPlayCommand(CLI::App& app);
 CommandRun AddArenaCommand(CLI::App& app);
+CommandRun AddPluginsCommand(CLI::App& app);
 
 // Set by SIGINT; long runs stop at their next chance and still report.
 extern std::atomic<bool> interrupted;

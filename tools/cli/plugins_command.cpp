@@ -1,0 +1,85 @@
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "ai/plugins.h"
+#include "platform/module_loader.h"
+#include "tools/cli/cli_options.h"
+#include "tools/cli/commands.h"
+
+namespace {
+
+struct PluginsArgs {
+    std::string folder;
+    bool json = false;
+};
+
+std::string FileName(const std::string& path) { return path.substr(path.rfind('/') + 1); }
+
+int RunPlugins(const PluginsArgs& a, bool folderGiven)
+{
+    std::string folder = a.folder;
+    if (!folderGiven) {
+        // The folder the desktop program, installed beside this tool, would use.
+        const PluginFolderChoice choice =
+            ChoosePluginFolder(krv::ExecutableDirectory() + KRAVONA_APP_DIR_FROM_CLI "/",
+                               std::getenv("KRAVONA_PLUGIN_DIR"), std::getenv("XDG_DATA_HOME"), std::getenv("HOME"));
+        folder = choice.folder;
+        if (!choice.warning.empty())
+            std::fprintf(stderr, "kravona-cli: %s\n", choice.warning.c_str());
+    }
+    struct stat st {};
+    const bool exists = stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    if (!exists && folderGiven)
+        throw UsageError("no such folder: " + folder);
+
+    const std::vector<PluginFileOutcome> outcomes = LoadPluginsFrom(folder);
+    if (a.json) {
+        nlohmann::ordered_json out;
+        out["folder"] = folder;
+        out["files"] = nlohmann::ordered_json::array();
+        for (const PluginFileOutcome& o : outcomes) {
+            nlohmann::ordered_json f;
+            f["file"] = FileName(o.path);
+            if (o.slot >= 0) {
+                f["slot"] = o.slot;
+                f["name"] = PluginDisplayName(PluginSlots[o.slot].name);
+            } else {
+                f["skipped"] = o.skipped;
+            }
+            out["files"].push_back(f);
+        }
+        std::printf("%s\n", out.dump().c_str());
+    } else {
+        std::printf("%s\n", folder.c_str());
+        if (!exists)
+            std::printf("no such folder: no plug-ins\n");
+        else if (outcomes.empty())
+            std::printf("no *.dll files: no plug-ins\n");
+        for (const PluginFileOutcome& o : outcomes) {
+            if (o.slot >= 0)
+                std::printf("slot %d (F%d)  %s  %s\n", o.slot, o.slot + 9, FileName(o.path).c_str(),
+                            PluginDisplayName(PluginSlots[o.slot].name).c_str());
+            else
+                std::printf("skipped  %s  %s\n", FileName(o.path).c_str(), o.skipped.c_str());
+        }
+    }
+    return 0;
+}
+
+}  // namespace
+
+CommandRun AddPluginsCommand(CLI::App& app)
+{
+    auto args = std::make_shared<PluginsArgs>();
+    CLI::App* sub = app.add_subcommand(
+        "plugins", "List the *.dll files of a plug-in folder in load order: the slot each fills and its name, or why "
+                   "it was skipped. Without DIR, the folder the desktop program would use.");
+    sub->add_option("DIR", args->folder, "plug-in folder");
+    sub->add_flag("--json", args->json, "one JSON object instead of the list");
+    return [args, sub] { return RunPlugins(*args, sub->count("DIR") > 0); };
+}
