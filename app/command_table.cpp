@@ -2,6 +2,7 @@
 
 #include <iterator>
 
+#include "app/doc_shell.h"
 #include "app/kravona_app.h"
 #include "app/main_frame.h"
 
@@ -114,8 +115,8 @@ std::vector<Command> BuildCommandTable(CKravonaApp& app)
          docUpdate(&CKravonaDoc::OnUpdateEvaluatorOrvane)},
         {ID_EVALUATOR_ORVANE_ATTACK, docCommand(&CKravonaDoc::OnEvaluatorOrvaneAttack),
          docUpdate(&CKravonaDoc::OnUpdateEvaluatorOrvaneAttack)},
-        {ID_KEY_SETTINGS, docCommand(&CKravonaDoc::OnKeySettings), nullptr},
-        {ID_GAME_OPTIONS, docCommand(&CKravonaDoc::OnGameOptions), docUpdate(&CKravonaDoc::OnUpdateGameOptions)},
+        {ID_KEY_SETTINGS, [&app] { app.Shell().OnKeySettings(); }, nullptr},
+        {ID_GAME_OPTIONS, [&app] { app.Shell().OnGameOptions(); }, docUpdate(&CKravonaDoc::OnUpdateGameOptions)},
         {ID_APP_ABOUT, [&app] { app.OnAppAbout(); }, nullptr},
         {ID_EXTERNAL_CLIENT, docCommand(&CKravonaDoc::ExternalClientDriver), nullptr},
         {ID_FILE_NEW, [&app] { app.OnFileNew(); }, nullptr},

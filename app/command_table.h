@@ -4,7 +4,8 @@
 
 #include <QKeySequence>
 
-#include "engine/commands.h"
+#include "app/commands.h"
+#include "document/kravona_doc.h"
 
 class CKravonaApp;
 

@@ -1,31 +1,29 @@
-// The document's members that need the shell: keys, the two dialogs that
-// change settings, and fitting the window to the board.
-#include "app/kravona_app.h"
+#include "app/doc_shell.h"
+
 #include "app/key_codes.h"
 #include "app/key_settings_dlg.h"
 #include "app/kravona_view.h"
-#include "app/main_frame.h"
 #include "app/options_dlg.h"
 #include "app/run_modal.h"
-#include "engine/kravona_doc.h"
-#include "engine/settings.h"
 
-void CKravonaDoc::OnKey(uint32_t key, uint32_t, uint32_t)
+void CDocShell::OnKey(uint32_t key, uint32_t, uint32_t)
 {
-    if (state != kGameRunning)
+    CKravonaDoc& doc = doc_;
+    CBoard& board = doc.board;
+    if (doc.state != GameState::kRunning)
         return;
-    const KeyBindings& k = TheApp().keys;
+    const KeyBindings& k = keys_;
     const auto is = [key](int32_t stored) { return stored != 0 && static_cast<uint32_t>(VirtualKeyOf(stored)) == key; };
-    auto move = [this](Direction d) {
+    auto move = [&](Direction d) {
         if (board.Fits(board.current, d)) {
             board.Move(d);
-            UpdateAllViews();
+            doc.UpdateAllViews();
         }
     };
-    auto turn = [this](bool clockwise) {
+    auto turn = [&](bool clockwise) {
         if (board.RotationFits(board.current, clockwise)) {
             board.Rotate(clockwise);
-            UpdateAllViews();
+            doc.UpdateAllViews();
         }
     };
     if (is(k.KeyLeft))
@@ -37,21 +35,21 @@ void CKravonaDoc::OnKey(uint32_t key, uint32_t, uint32_t)
     else if (is(k.KeyDrop)) {
         while (board.Fits(board.current, kDirDown))
             board.Move(kDirDown);
-        GravityStep();
+        doc.GravityStep();
     } else if (is(k.KeyRotateC))
         turn(true);
     else if (is(k.KeyRotateCC))
         turn(false);
     else if (is(k.KeyArriveAtOnce))
-        ArriveAtOnce();
+        doc.ArriveAtOnce();
 }
 
-void CKravonaDoc::OnKeySettings()
+void CDocShell::OnKeySettings()
 {
-    KeyBindings& k = TheApp().keys;
+    KeyBindings& k = keys_;
     int32_t* const bound[CKeySettingsDlg::kKeyCount] = {&k.KeyLeft,    &k.KeyRight,   &k.KeyDown,        &k.KeyDrop,
                                                         &k.KeyRotateC, &k.KeyRotateCC, &k.KeyArriveAtOnce};
-    CKeySettingsDlg dlg(TheApp().Frame());
+    CKeySettingsDlg dlg(view_.window());
     for (int i = 0; i < CKeySettingsDlg::kKeyCount; ++i)
         dlg.keys[i] = *bound[i];
     if (RunModal(dlg) != QDialog::Accepted)
@@ -60,10 +58,10 @@ void CKravonaDoc::OnKeySettings()
         *bound[i] = dlg.keys[i];
 }
 
-void CKravonaDoc::OnGameOptions()
+void CDocShell::OnGameOptions()
 {
     Settings& s = theSettings;
-    COptionsDlg dlg(TheApp().Frame());
+    COptionsDlg dlg(view_.window());
     dlg.height = s.Height;
     dlg.width = s.Width;
     dlg.helperSpeed = 10 - s.HelperSpeed;
@@ -80,11 +78,11 @@ void CKravonaDoc::OnGameOptions()
     for (int on : dlg.shapes)
         anyShape = anyShape || on != 0;
     if (!anyShape) {
-        Host().MessageBox("不能禁止所有的方块形状！");
+        doc_.Host().MessageBox("不能禁止所有的方块形状！");
         return;
     }
     if (dlg.keepHeight > dlg.height) {
-        Host().MessageBox("保持底部高度不能大于总高度！");
+        doc_.Host().MessageBox("保持底部高度不能大于总高度！");
         return;
     }
     s.Height = dlg.height;
@@ -96,28 +94,21 @@ void CKravonaDoc::OnGameOptions()
     for (int i = 0; i < 7; ++i)
         s.ShapeDisable[i] = dlg.shapes[i] == 0 ? 1 : 0;
     s.EmptyPerLine = dlg.emptyPerLine;
-    board.Reset();
+    doc_.board.Reset();
     FitWindow();
-    UpdateAllViews();
+    doc_.UpdateAllViews();
 }
 
-void CKravonaDoc::OnUpdateGameOptions(CCmdUI& ui) const { ui.Enable(state == kGameOver); }
-
-void CKravonaDoc::GetViewSize(int& cx, int& cy) const
+void CDocShell::GetViewSize(int& cx, int& cy) const
 {
     cx = theSettings.Width * 20 + 150;
     cy = (theSettings.Height + 4) * 20;
 }
 
-void CKravonaDoc::FitWindow()
+void CDocShell::FitWindow()
 {
-    if (Views().empty())
-        return;
-    auto* view = dynamic_cast<CKravonaView*>(Views().front());
-    if (!view)
-        return;
     int cx = 0;
     int cy = 0;
     GetViewSize(cx, cy);
-    view->FitFrameToClient(cx, cy);
+    view_.FitFrameToClient(cx, cy);
 }

@@ -4,7 +4,7 @@
 #include <QPainter>
 #include <QString>
 
-#include "engine/kravona_doc.h"
+#include "document/kravona_doc.h"
 #include "engine/settings.h"
 
 namespace {

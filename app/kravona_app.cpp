@@ -15,11 +15,10 @@
 #include "app/main_frame.h"
 #include "app/run_modal.h"
 #include "app/toolbar_images.h"
+#include "external/x11/x11_client_backend.h"
 #include "platform/qt/qsettings_store.h"
 
 namespace {
-
-CKravonaApp* theApp = nullptr;
 
 constexpr int kRecentFiles = 4;
 const char* const kRecentSection = "Recent File List";
@@ -43,16 +42,11 @@ QString AskFileName(QWidget* owner, bool save, const QString& start)
 
 }  // namespace
 
-CKravonaApp& TheApp() { return *theApp; }
+CDocShell& CKravonaApp::Shell() { return view_->Shell(); }
 
-CKravonaApp::CKravonaApp() { theApp = this; }
+CKravonaApp::CKravonaApp() = default;
 
-CKravonaApp::~CKravonaApp()
-{
-    delete frame_;
-    if (theApp == this)
-        theApp = nullptr;
-}
+CKravonaApp::~CKravonaApp() { delete frame_; }
 
 bool CKravonaApp::InitInstance()
 {
@@ -77,8 +71,10 @@ bool CKravonaApp::InitInstance()
 
     doc_ = std::make_unique<CKravonaDoc>();
     doc_->host = &host_;
+    doc_->openClientBackend = OpenX11ClientBackend;
     frame_ = new CMainFrame(*this);
-    view_ = new CKravonaView(*doc_, frame_);
+    view_ = new CKravonaView(*doc_, keys, frame_);
+    doc_->captureView = view_;
     frame_->SetView(view_);
     if (!doc_->OnNewDocument())
         return false;

@@ -6,9 +6,10 @@
 #include <QTranslator>
 
 #include "app/qt_doc_host.h"
-#include "engine/kravona_doc.h"
+#include "document/kravona_doc.h"
 #include "engine/settings.h"
 
+class CDocShell;
 class CMainFrame;
 class CKravonaView;
 namespace krv {
@@ -41,6 +42,7 @@ public:
     QStringList recentFiles;  // most recent first, at most four
 
     CKravonaDoc& Doc() { return *doc_; }
+    CDocShell& Shell();
     CMainFrame* Frame() const { return frame_; }
     CKravonaView* View() const { return view_; }
 
@@ -57,6 +59,3 @@ private:
     QString pathName_;      // the document's file, empty while untitled
     bool savedHere_ = false;  // pathName_ was written by a save of ours
 };
-
-// The one application object (the dialogs of the document reach it here).
-CKravonaApp& TheApp();

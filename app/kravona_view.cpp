@@ -6,13 +6,14 @@
 
 #include "app/game_painter.h"
 #include "app/key_codes.h"
-#include "engine/kravona_doc.h"
+#include "document/kravona_doc.h"
 
 namespace {
 const QColor kBackground(0, 128, 96);
 }
 
-CKravonaView::CKravonaView(CKravonaDoc& doc, QWidget* parent) : QWidget(parent), doc_(doc)
+CKravonaView::CKravonaView(CKravonaDoc& doc, KeyBindings& keys, QWidget* parent)
+    : QWidget(parent), doc_(doc), shell_(doc, keys, *this)
 {
     // Every paint covers the whole client area, so nothing is erased first.
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -38,7 +39,7 @@ void CKravonaView::ShowCapture(const uint32_t* pixels, int width, int height)
 void CKravonaView::OnInitialUpdate()
 {
     update();
-    doc_.FitWindow();
+    shell_.FitWindow();
 }
 
 void CKravonaView::FitFrameToClient(int cx, int cy)
@@ -84,7 +85,7 @@ void CKravonaView::keyPressEvent(QKeyEvent* event)
         return QWidget::keyPressEvent(event);
     const int vk = VirtualKeyFromQt(event->key(), event->modifiers());
     if (vk != 0)
-        doc_.OnKey(static_cast<uint32_t>(vk), 1, 0);
+        shell_.OnKey(static_cast<uint32_t>(vk), 1, 0);
 }
 
 bool CKravonaView::event(QEvent* event)

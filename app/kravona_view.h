@@ -3,19 +3,20 @@
 #include <QTimer>
 #include <QWidget>
 
+#include "app/doc_shell.h"
 #include "engine/doc_host.h"
-
-class CKravonaDoc;
+#include "external/client_driver.h"
 
 // The whole content of the main window: draws the game, drives it with the
-// 40 ms timer and hands key presses to the document.
-class CKravonaView : public QWidget, public IDocView {
+// 40 ms timer and hands key presses to the shell's handlers of the document.
+class CKravonaView : public QWidget, public IDocView, public ICaptureView {
     Q_OBJECT
 public:
-    CKravonaView(CKravonaDoc& doc, QWidget* parent = nullptr);
+    CKravonaView(CKravonaDoc& doc, KeyBindings& keys, QWidget* parent = nullptr);
     ~CKravonaView() override;
 
     CKravonaDoc& Doc() const { return doc_; }
+    CDocShell& Shell() { return shell_; }
 
     void OnUpdate() override;
     void PaintNow() override;
@@ -40,6 +41,7 @@ private:
     void OnTimer();
 
     CKravonaDoc& doc_;
+    CDocShell shell_;
     QTimer timer_;
     QImage capture_;  // shown by the next paint only
 };

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "ai/plugins.h"
-#include "engine/commands.h"
+#include "app/commands.h"
 
 namespace {
 

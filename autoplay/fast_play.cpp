@@ -1,31 +1,35 @@
 #include "ai/placement_search.h"
+#include "autoplay/automatic_play.h"
 #include "autoplay/plan_moves.h"
-#include "engine/kravona_doc.h"
 #include "engine/settings.h"
 
-void CKravonaDoc::FastPlayRun()
+namespace autoplay {
+
+void FastPlayRun(const AutoPlayTarget& target)
 {
-    std::unique_ptr<IProgressDialog> dialog = Host().CreateProgressDialog();
+    std::unique_ptr<IProgressDialog> dialog = target.host.CreateProgressDialog();
     dialog->CreateModeless();
     const bool showEachMove = theSettings.QuickPlayShowInterval == 0;
     int32_t placements = 0;
     for (;;) {
-        const MovePlan plan = PlacementSearch(board);
+        const MovePlan plan = PlacementSearch(target.game.board);
         ++placements;
-        CarryOutPlan(board, plan, [&] {
+        CarryOutPlan(target.game.board, plan, [&] {
             if (showEachMove)
-                RepaintViewsNow();
+                RepaintViewsNow(target.views);
         });
-        GravityStep();
+        GravityStep(target);
         const int32_t interval = theSettings.QuickPlayShowInterval;
         if (interval == 0 || placements % interval == 0) {
-            RepaintViewsNow();
+            RepaintViewsNow(target.views);
             if (dialog->PollAbort()) {
                 theSettings.HelperOn = false;
                 break;
             }
         }
-        if (state != kGameRunning)
+        if (target.game.state != GameState::kRunning)
             break;
     }
 }
+
+}  // namespace autoplay

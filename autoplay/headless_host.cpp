@@ -4,8 +4,6 @@
 #include <cstdio>
 #include <thread>
 
-#include "engine/kravona_doc.h"
-
 namespace {
 
 class HeadlessProgressDialog : public IProgressDialog {
@@ -28,9 +26,3 @@ std::unique_ptr<IProgressDialog> HeadlessHost::CreateProgressDialog()
 void HeadlessHost::Sleep(int milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }
 
 void HeadlessHost::MessageBox(const std::string& text) { std::fprintf(stderr, "Kravona: %s\n", text.c_str()); }
-
-IDocHost& CKravonaDoc::Host()
-{
-    static thread_local HeadlessHost headless;
-    return host ? *host : headless;
-}

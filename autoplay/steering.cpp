@@ -1,12 +1,14 @@
 #include "ai/placement_search.h"
+#include "autoplay/automatic_play.h"
 #include "autoplay/plan_moves.h"
-#include "engine/kravona_doc.h"
 #include "engine/settings.h"
 
 // The turns and shifts of a plan are made without a fit test: the search
 // tested each of them on this very board within the same call.
 
-bool CKravonaDoc::SteeringStep()
+namespace autoplay {
+
+bool SteeringStep(CBoard& board)
 {
     const MovePlan plan = PlacementSearch(board);
     if (plan.rotationCode == 1 || plan.rotationCode == 2) {
@@ -30,20 +32,23 @@ bool CKravonaDoc::SteeringStep()
     return false;
 }
 
-void CKravonaDoc::ArriveAtOnce()
+void ArriveAtOnce(const AutoPlayTarget& target)
 {
-    if (state != kGameRunning || !theSettings.HelperOn)
+    if (target.game.state != GameState::kRunning || !theSettings.HelperOn)
         return;
+    CBoard& board = target.game.board;
     const MovePlan plan = PlacementSearch(board);
-    CarryOutPlan(board, plan, [this] {
-        RepaintViewsNow();
-        Host().Sleep(10);
+    CarryOutPlan(board, plan, [&target] {
+        RepaintViewsNow(target.views);
+        target.host.Sleep(10);
     });
-    GravityStep();
+    GravityStep(target);
 }
 
-void CKravonaDoc::RepaintViewsNow()
+void RepaintViewsNow(const std::vector<IDocView*>& views)
 {
-    for (IDocView* v : Views())
+    for (IDocView* v : views)
         v->PaintNow();
 }
+
+}  // namespace autoplay

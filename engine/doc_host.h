@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 // A view of the game document: the shell's window, or a test's recorder.
 class IDocView {
@@ -11,13 +12,14 @@ public:
     virtual void OnUpdate() = 0;
     // Paint the whole view before returning.
     virtual void PaintNow() = 0;
-    // Show a captured image of another program's window at the view's
-    // top-left corner, until the next paint (pixels 0xAARRGGBB, row by row).
-    virtual void ShowCapture(const uint32_t* pixels, int width, int height)
-    {
-        (void)pixels, (void)width, (void)height;
-    }
 };
+
+// Asks every view to repaint with its next paint.
+inline void UpdateViews(const std::vector<IDocView*>& views)
+{
+    for (IDocView* v : views)
+        v->OnUpdate();
+}
 
 // The modeless abort dialog of the blocking loops. Creating it disables the
 // main window; destroying it (the destructor) enables it again.

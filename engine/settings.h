@@ -28,10 +28,22 @@ struct Settings {
     int32_t Width = 10;
     int32_t Height = 20;
     bool HelperOn = false;
-    int32_t HelperType = 0;     // AutoPlayMode: 0 simulate manual, 1 always reach, 2 extremely fast
+    int32_t HelperType = 0;     // AutoPlayMode
     int32_t EvalueateType = 0;  // evaluator kind; the value name's spelling is part of the stored format
     int32_t SpeedIndex = 4;     // stored as "mystery1"
 };
+
+// The automatic player's mode as HelperType stores it.
+enum class AutoPlayMode : int32_t {
+    kSimulate = 0,       // one action per steering tick, gravity on its own schedule
+    kAlwaysReach = 1,    // gravity held while the piece turns or shifts
+    kExtremelyFast = 2,  // the blocking fast-play run
+};
+
+// The stored mode; a value outside 0 to 2 (an edited settings file) is none
+// of the three and is kept as it is.
+inline AutoPlayMode HelperMode(const Settings& s) { return static_cast<AutoPlayMode>(s.HelperType); }
+inline void SetHelperMode(Settings& s, AutoPlayMode mode) { s.HelperType = static_cast<int32_t>(mode); }
 
 // The one instance of the settings. The program has one thread, so this is
 // its process-wide set; a thread that plays games of its own (the arena) sets

@@ -4,7 +4,6 @@
 #include <optional>
 
 #include "ai/placement_search.h"
-#include "engine/kravona_doc.h"
 #include "engine/settings.h"
 #include "external/board_reader.h"
 
@@ -31,9 +30,9 @@ void UseClientBoardSize()
 
 // Capture, read, answer each new situation with one key; until the abort or
 // a preview the reader does not understand.
-void DriveLoop(CKravonaDoc& doc, IClientWindowBackend& backend, WindowId client, WindowId button)
+void DriveLoop(IDocHost& host, ICaptureView* capture, IClientWindowBackend& backend, WindowId client,
+               WindowId button)
 {
-    IDocHost& host = doc.Host();
     CBoard reading{};
     reading.SetDimensions();
     std::optional<CBoard> previous;
@@ -44,8 +43,8 @@ void DriveLoop(CKravonaDoc& doc, IClientWindowBackend& backend, WindowId client,
     while (!dialog->PollAbort()) {
         backend.Capture(client, image);
         const int result = ExternalBoardReader(reading, image);
-        if (!doc.Views().empty())
-            doc.Views().front()->ShowCapture(image.Pixels(), kCaptureWidth, kCaptureHeight);
+        if (capture)
+            capture->ShowCapture(image.Pixels(), kCaptureWidth, kCaptureHeight);
         if (result == kReadUnknownPreview) {
             host.MessageBox(kUnknownPreviewMessage);
             break;
@@ -68,9 +67,9 @@ void DriveLoop(CKravonaDoc& doc, IClientWindowBackend& backend, WindowId client,
 
 int PaceIndex(int speedIndex) { return std::clamp(speedIndex, 0, 8); }
 
-void DriveExternalClient(CKravonaDoc& doc, const ClientBackendOpener& openBackend)
+void DriveExternalClient(IDocHost& host, const std::vector<IDocView*>& views, ICaptureView* capture,
+                         const ClientBackendOpener& openBackend)
 {
-    IDocHost& host = doc.Host();
     if (host.GetProfileInt("CheatOn", 0) == 0)
         return;
     UseClientBoardSize();
@@ -93,8 +92,8 @@ void DriveExternalClient(CKravonaDoc& doc, const ClientBackendOpener& openBacken
     if (button == 0)
         host.MessageBox("failed to find subwindow.");
     else
-        DriveLoop(doc, *backend, client, button);
+        DriveLoop(host, capture, *backend, client, button);
 
     backend.reset();
-    doc.UpdateAllViews();
+    UpdateViews(views);
 }

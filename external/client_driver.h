@@ -1,11 +1,12 @@
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "engine/doc_host.h"
 #include "external/client_backend.h"
-
-class CKravonaDoc;
 
 inline constexpr const char* kClientWindowTitle = "联众Falvek(网络版)";
 inline constexpr const char* kStartButtonClass = "Button";
@@ -30,6 +31,17 @@ int PaceIndex(int speedIndex);
 // when it cannot be reached.
 using ClientBackendOpener = std::function<std::unique_ptr<IClientWindowBackend>(std::string& problem)>;
 
+// Where the driving shows what it captured: the shell's view, at its top-left
+// corner until its next paint (pixels 0xAARRGGBB, row by row).
+class ICaptureView {
+public:
+    virtual ~ICaptureView() = default;
+    virtual void ShowCapture(const uint32_t* pixels, int width, int height) = 0;
+};
+
 // The hidden command: when "CheatOn" is set, plays the other program's game
-// with the automatic player until the progress dialog is aborted.
-void DriveExternalClient(CKravonaDoc& doc, const ClientBackendOpener& openBackend);
+// with the automatic player until the progress dialog is aborted. Each
+// capture is shown on `capture` when there is one; `views` are asked to
+// repaint the own game at the end.
+void DriveExternalClient(IDocHost& host, const std::vector<IDocView*>& views, ICaptureView* capture,
+                         const ClientBackendOpener& openBackend);

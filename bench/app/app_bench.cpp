@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <QWindow>
 
+#include "app/doc_shell.h"
 #include "app/game_painter.h"
 #include "app/kravona_app.h"
 #include "app/kravona_view.h"
@@ -27,7 +28,7 @@ void SetUpLargeGame()
     theSettings.Height = 40;
     CKravonaDoc& doc = app->Doc();
     doc.OnNewDocument();
-    doc.FitWindow();
+    app->Shell().FitWindow();
     doc.OnNewGame();
     for (int r = 24; r <= doc.board.lastRow; ++r)
         for (int c = 0; c < 20; ++c)
@@ -74,7 +75,7 @@ void BM_TickWithAutomaticPlayer(benchmark::State& state)
     theSettings.HelperType = 0;
     theSettings.HelperSpeed = static_cast<int32_t>(state.range(0));
     for (auto _ : state) {
-        if (doc.state != kGameRunning) {
+        if (doc.state != GameState::kRunning) {
             state.PauseTiming();
             SetUpLargeGame();
             theSettings.HelperOn = true;

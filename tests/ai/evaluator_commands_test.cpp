@@ -1,4 +1,4 @@
-#include "engine/kravona_doc.h"
+#include "document/kravona_doc.h"
 #include "evaluator_test_support.h"
 
 namespace {

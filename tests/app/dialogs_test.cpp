@@ -93,7 +93,7 @@ void DialogsTest::optionsRefuseBadFields()
         focused = dlg->focusWidget();
         dlg->reject();
     });
-    shell.Doc().OnGameOptions();
+    shell.app->Shell().OnGameOptions();
     QCOMPARE(shown, message);
     QCOMPARE(caption, QStringLiteral("Kravona"));
     QCOMPARE(icon, QMessageBox::Warning);
@@ -132,7 +132,7 @@ void DialogsTest::optionsCrossFieldChecks()
         });
         QTest::mouseClick(Button(dlg, "OK"), Qt::LeftButton);
     });
-    shell.Doc().OnGameOptions();
+    shell.app->Shell().OnGameOptions();
     QCOMPARE(shown, message);
     QVERIFY(SameSettings(theSettings, before));
     QCOMPARE(std::memcmp(&shell.Doc().board, &board, sizeof board), 0);
@@ -159,7 +159,7 @@ void DialogsTest::optionsAcceptStoresAndRefits()
         dlg->ShapeBox(3)->setChecked(false);  // I
         QTest::mouseClick(Button(dlg, "OK"), Qt::LeftButton);
     });
-    doc.OnGameOptions();
+    shell.app->Shell().OnGameOptions();
     // A first run shows width 10, height 20, speeds 5 and 8, bottom rows 0,
     // holes 1, interval 1 and every shape on.
     QCOMPARE(firstShown, QStringList({"20", "10", "8", "5", "0", "1", "1", "on", "on", "on", "on", "on", "on", "on"}));
@@ -193,7 +193,7 @@ void DialogsTest::optionsDefaultsThenCancel()
             allShapes = allShapes && dlg->ShapeBox(t)->isChecked();
         QTest::mouseClick(Button(dlg, "Cancel"), Qt::LeftButton);
     });
-    shell.Doc().OnGameOptions();
+    shell.app->Shell().OnGameOptions();
     QCOMPARE(shown, QStringList({"20", "10", "5", "5", "0", "1", "1"}));
     QVERIFY(allShapes);
     QVERIFY(SameSettings(theSettings, before));
@@ -216,7 +216,7 @@ void DialogsTest::keyDialogRoundTrip()
             else
                 dlg->close();  // the close box
         });
-        shell.Doc().OnKeySettings();
+        shell.app->Shell().OnKeySettings();
     };
     edit(false);
     QCOMPARE(leftShown, QStringLiteral("Left"));
@@ -227,7 +227,7 @@ void DialogsTest::keyDialogRoundTrip()
         QTest::keyClick(dlg->Control(CKeySettingsDlg::kDown), Qt::Key_S);
         QTest::keyClick(dlg, Qt::Key_Escape);
     });
-    shell.Doc().OnKeySettings();
+    shell.app->Shell().OnKeySettings();
     QCOMPARE(keys.KeyDown, 40);
 
     edit(true);

@@ -79,9 +79,9 @@ void FrameTest::commandStatesFollowTheGame_data()
 {
     QTest::addColumn<int>("state");
     QTest::addColumn<QList<int>>("enabled");  // pause, end, add row, remove row, options
-    QTest::newRow("running") << int(kGameRunning) << QList<int>{1, 1, 1, 1, 0};
-    QTest::newRow("paused") << int(kGamePaused) << QList<int>{1, 1, 0, 0, 0};
-    QTest::newRow("over") << int(kGameOver) << QList<int>{0, 0, 0, 0, 1};
+    QTest::newRow("running") << int(GameState::kRunning) << QList<int>{1, 1, 1, 1, 0};
+    QTest::newRow("paused") << int(GameState::kPaused) << QList<int>{1, 1, 0, 0, 0};
+    QTest::newRow("over") << int(GameState::kOver) << QList<int>{0, 0, 0, 0, 1};
 }
 
 void FrameTest::commandStatesFollowTheGame()
@@ -89,7 +89,7 @@ void FrameTest::commandStatesFollowTheGame()
     QFETCH(int, state);
     QFETCH(QList<int>, enabled);
     Shell shell;
-    shell.Doc().state = state;
+    shell.Doc().state = static_cast<GameState>(state);
     theSettings.HelperOn = true;
     theSettings.HelperType = 1;
     theSettings.EvalueateType = 2;
@@ -109,7 +109,7 @@ void FrameTest::commandStatesFollowTheGame()
     // A disabled command does not run from its key either.
     const int raised = shell.Doc().lineStats.rowsRaised;
     QTest::keyClick(frame, Qt::Key_1);
-    QCOMPARE(shell.Doc().lineStats.rowsRaised, raised + (state == kGameRunning ? 1 : 0));
+    QCOMPARE(shell.Doc().lineStats.rowsRaised, raised + (state == int(GameState::kRunning) ? 1 : 0));
 }
 
 void FrameTest::acceleratorsRunCommandsNotGameKeys()
@@ -122,7 +122,7 @@ void FrameTest::acceleratorsRunCommandsNotGameKeys()
     shell.app->keys.KeyRight = 0x79;          // F10
     shell.app->keys.KeyDrop = 0x2E;           // Delete, reached by Shift+Delete
     QTest::keyClick(view, Qt::Key_F2);
-    QCOMPARE(shell.Doc().state, kGameRunning);
+    QCOMPARE(shell.Doc().state, GameState::kRunning);
     StartGameWithO(shell.Doc());
     const CPiece before = shell.Doc().board.current;
 
@@ -149,7 +149,7 @@ void FrameTest::acceleratorsRunCommandsNotGameKeys()
     QTest::keyClick(view, Qt::Key_F7);
     QCOMPARE(theSettings.HelperType, 1);
     QTest::keyClick(view, Qt::Key_Pause);
-    QCOMPARE(shell.Doc().state, kGamePaused);
+    QCOMPARE(shell.Doc().state, GameState::kPaused);
     QTest::keyClick(view, Qt::Key_F11);
     QCOMPARE(theSettings.EvalueateType, 2);
     QTest::keyClick(view, Qt::Key_F9);
@@ -177,7 +177,7 @@ void FrameTest::clientAreaFitsTheBoard()
     theSettings.Width = width;
     theSettings.Height = height;
     shell.Doc().board.Reset();
-    shell.Doc().FitWindow();
+    shell.app->Shell().FitWindow();
     QCOMPARE(shell.app->View()->size(), client);
     QCOMPARE(shell.app->View()->grab().size(), client);
 }
@@ -190,7 +190,7 @@ void FrameTest::newDocumentEndsGameAndRefits()
     theSettings.Width = 4;
     theSettings.Height = 4;
     QTest::keyClick(shell.app->View(), Qt::Key_N, Qt::ControlModifier);
-    QCOMPARE(shell.Doc().state, kGameOver);
+    QCOMPARE(shell.Doc().state, GameState::kOver);
     QCOMPARE(shell.Doc().lineStats.rowsRaised, 0);
     QCOMPARE(shell.app->View()->size(), QSize(230, 160));
     QCOMPARE(shell.app->Frame()->windowTitle(), QStringLiteral("Kravona - 无标题"));
@@ -225,7 +225,7 @@ void FrameTest::openAndSaveTouchOnlyNames()
     QCOMPARE(title, QStringLiteral("打开"));
     QCOMPARE(shell.app->Frame()->windowTitle(), QStringLiteral("Kravona - notes"));
     QCOMPARE(shell.app->recentFiles.value(0), opened);
-    QCOMPARE(shell.Doc().state, kGameRunning);
+    QCOMPARE(shell.Doc().state, GameState::kRunning);
 
     // The opened file is not emptied: a save asks for a name first.
     const QString saved = dir.filePath(QStringLiteral("game.krv"));
@@ -240,7 +240,7 @@ void FrameTest::openAndSaveTouchOnlyNames()
     QCOMPARE(QFileInfo(saved).size(), qint64(0));
     QCOMPARE(shell.app->Frame()->windowTitle(), QStringLiteral("Kravona - game.krv"));
     QCOMPARE(shell.app->recentFiles, QStringList({saved, opened}));
-    QCOMPARE(shell.Doc().state, kGameRunning);
+    QCOMPARE(shell.Doc().state, GameState::kRunning);
 }
 
 void FrameTest::pluginNamesReplaceTexts()

@@ -93,7 +93,7 @@ void KeysTest::firstBindingWinsAndZeroNeverMatches()
     const int column = doc.board.current.column;
     QTest::keyClick(shell.app->View(), Qt::Key_A);
     QCOMPARE(doc.board.current.column, column - 1);
-    doc.OnKey(0, 1, 0);
+    shell.app->Shell().OnKey(0, 1, 0);
     QCOMPARE(doc.board.current.row, 0);
     QCOMPARE(doc.lineStats.placements[0], 0);
 }
@@ -103,7 +103,7 @@ void KeysTest::keysDoNothingUnlessRunning()
     Shell shell;
     CKravonaDoc& doc = shell.Doc();
     theSettings.HelperOn = true;
-    for (GameState state : {kGamePaused, kGameOver}) {
+    for (GameState state : {GameState::kPaused, GameState::kOver}) {
         StartGameWithO(doc);
         doc.state = state;
         const CPiece before = doc.board.current;

@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <QTimer>
 
+#include "app/doc_shell.h"
 #include "app/kravona_app.h"
 
 // A started program: settings at their first-run values, no plug-ins,

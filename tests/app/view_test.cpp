@@ -106,7 +106,7 @@ void ViewTest::panelFollowsTheWidth()
     theSettings.Width = 20;
     theSettings.Height = 4;
     shell.Doc().board.Reset();
-    shell.Doc().FitWindow();
+    shell.app->Shell().FitWindow();
     const QImage img = shell.app->View()->grab().toImage();
     QCOMPARE(img.size(), QSize(550, 160));
     PIXEL(img, 399, 150, kEmpty);

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "document/kravona_doc.h"
 #include "engine/board_text.h"
-#include "engine/kravona_doc.h"
 #include "engine/settings.h"
 #include "platform/random.h"
 
@@ -60,7 +60,7 @@ protected:
         doc.board = BoardFromRows(std::vector<std::string>(static_cast<size_t>(height), std::string(static_cast<size_t>(width), '.')));
         doc.board.current = CPiece{current, 0, doc.board.spawnColumn, 0};
         doc.board.next = CPiece{next, 0, 0, 0};
-        doc.state = kGameRunning;
+        doc.state = GameState::kRunning;
     }
     int Placements() const { return TotalPlacements(doc.lineStats); }
 

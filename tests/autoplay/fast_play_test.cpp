@@ -11,20 +11,20 @@ TEST_F(AutoplayTest, OnlyThreeEventsStartTheFastRun)
         bool starts;
     };
     const std::vector<Case> cases = {
-        {"switch on in mode 2 while running", [](CKravonaDoc& d) { theSettings.HelperType = 2; d.state = kGameRunning; },
+        {"switch on in mode 2 while running", [](CKravonaDoc& d) { theSettings.HelperType = 2; d.state = GameState::kRunning; },
          [](CKravonaDoc& d) { d.OnHelperOn(); }, true},
-        {"mode 2 chosen while running and on", [](CKravonaDoc& d) { theSettings.HelperOn = true; d.state = kGameRunning; },
+        {"mode 2 chosen while running and on", [](CKravonaDoc& d) { theSettings.HelperOn = true; d.state = GameState::kRunning; },
          [](CKravonaDoc& d) { d.OnHelperExtremelyFast(); }, true},
         {"new game while on in mode 2", [](CKravonaDoc&) { theSettings.HelperOn = true; theSettings.HelperType = 2; },
          [](CKravonaDoc& d) { d.OnNewGame(); }, true},
-        {"switch on in mode 2 while paused", [](CKravonaDoc& d) { theSettings.HelperType = 2; d.state = kGamePaused; },
+        {"switch on in mode 2 while paused", [](CKravonaDoc& d) { theSettings.HelperType = 2; d.state = GameState::kPaused; },
          [](CKravonaDoc& d) { d.OnHelperOn(); }, false},
         {"resume while on in mode 2",
-         [](CKravonaDoc& d) { theSettings.HelperOn = true; theSettings.HelperType = 2; d.state = kGamePaused; },
+         [](CKravonaDoc& d) { theSettings.HelperOn = true; theSettings.HelperType = 2; d.state = GameState::kPaused; },
          [](CKravonaDoc& d) { d.OnPauseGame(); for (int i = 0; i < 10; ++i) d.Tick(); }, false},
-        {"mode 2 chosen while off", [](CKravonaDoc& d) { d.state = kGameRunning; },
+        {"mode 2 chosen while off", [](CKravonaDoc& d) { d.state = GameState::kRunning; },
          [](CKravonaDoc& d) { d.OnHelperExtremelyFast(); }, false},
-        {"switch off in mode 2", [](CKravonaDoc& d) { theSettings.HelperOn = true; theSettings.HelperType = 2; d.state = kGameRunning; },
+        {"switch off in mode 2", [](CKravonaDoc& d) { theSettings.HelperOn = true; theSettings.HelperType = 2; d.state = GameState::kRunning; },
          [](CKravonaDoc& d) { d.OnHelperOn(); }, false},
         {"new game in mode 1", [](CKravonaDoc&) { theSettings.HelperOn = true; theSettings.HelperType = 1; },
          [](CKravonaDoc& d) { d.OnNewGame(); }, false},
@@ -96,7 +96,7 @@ TEST_F(AutoplayTest, FastRunEndsOnAbortOrGameOver)
     Start(3, 3);
     doc.FastPlayRun();
     EXPECT_FALSE(theSettings.HelperOn);
-    EXPECT_EQ(doc.state, kGameRunning);
+    EXPECT_EQ(doc.state, GameState::kRunning);
     EXPECT_EQ(Placements(), 2);
     EXPECT_EQ(host.dialogsDestroyed, host.dialogsCreated);
 
@@ -112,7 +112,7 @@ TEST_F(AutoplayTest, FastRunEndsOnAbortOrGameOver)
     Start(1, 1, 4, 4);
     doc.lineStats = LineStats{};
     doc.FastPlayRun();
-    EXPECT_EQ(doc.state, kGameOver);
+    EXPECT_EQ(doc.state, GameState::kOver);
     EXPECT_LT(Placements(), 50);
     EXPECT_EQ(host.paints, 0);
     EXPECT_EQ(host.polls, 0);

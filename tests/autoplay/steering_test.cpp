@@ -131,8 +131,8 @@ TEST_F(AutoplayTest, ArriveAtOnceNeedsARunningGameAndThePlayerOn)
         GameState state;
         int helperType;
         bool acts;
-    } cases[] = {{false, kGameRunning, 0, false}, {true, kGamePaused, 0, false}, {true, kGameOver, 0, false},
-                 {true, kGameRunning, 1, true},   {true, kGameRunning, 5, true}};
+    } cases[] = {{false, GameState::kRunning, 0, false}, {true, GameState::kPaused, 0, false}, {true, GameState::kOver, 0, false},
+                 {true, GameState::kRunning, 1, true},   {true, GameState::kRunning, 5, true}};
     for (const auto& c : cases) {
         Start(3, 3);
         theSettings.HelperOn = c.helperOn;

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "document/kravona_doc.h"
 #include "engine/board_text.h"
-#include "engine/kravona_doc.h"
 #include "engine/settings.h"
 #include "platform/clock.h"
 #include "platform/random.h"
@@ -53,7 +53,7 @@ protected:
 
 TEST_F(DocTest, NewDocumentIsOverWithAFreshBoard)
 {
-    EXPECT_EQ(doc.state, kGameOver);
+    EXPECT_EQ(doc.state, GameState::kOver);
     EXPECT_EQ(doc.board.TopFilledRow(), 24);
     doc.Tick();
     EXPECT_EQ(tickCount, 1);
@@ -66,7 +66,7 @@ TEST_F(DocTest, NewGameSeedsFromTheClockAndClearsTheStatistics)
     doc.lineStats.rowsRaised = 3;
     doc.OnNewGame();
     const CPiece current = doc.board.current, next = doc.board.next;
-    EXPECT_EQ(doc.state, kGameRunning);
+    EXPECT_EQ(doc.state, GameState::kRunning);
     EXPECT_EQ(doc.lineStats.placements[2], 0);
     EXPECT_EQ(doc.lineStats.rowsRaised, 0);
 
@@ -93,7 +93,7 @@ TEST_F(DocTest, GravityFollowsGameSpeedAndKeepsCountingWhilePaused)
     tickCount = 0;
     FallTicks(3);
     doc.OnPauseGame();
-    EXPECT_EQ(doc.state, kGamePaused);
+    EXPECT_EQ(doc.state, GameState::kPaused);
     EXPECT_TRUE(FallTicks(7).empty());  // tick 5 passes while paused
     doc.OnPauseGame();
     EXPECT_EQ(FallTicks(10), (std::vector<int>{10}));  // the next multiple, not a full interval later
@@ -117,7 +117,7 @@ TEST_F(DocTest, EndAndPauseStates)
 
     doc.OnEndGame();
     doc.OnPauseGame();
-    EXPECT_EQ(doc.state, kGameOver);
+    EXPECT_EQ(doc.state, GameState::kOver);
 }
 
 TEST_F(DocTest, RowCommandsRaiseAndRemoveWithoutRepainting)
@@ -151,7 +151,7 @@ TEST_F(DocTest, ClearedBottomRowIsReplacedOnTheSameStep)
     std::vector<std::string> rows(20, "..........");
     rows[19] = "######....";
     doc.board = BoardFromRows(rows);
-    doc.state = kGameRunning;
+    doc.state = GameState::kRunning;
     doc.board.current = CPiece{3, 0, 6, 22};  // a flat I completing the bottom row
     doc.board.next = CPiece{0, 0, 0, 0};
     doc.GravityStep();
@@ -172,10 +172,10 @@ TEST_F(DocTest, TheLockThatEndsTheGameIsCountedAndStillTopsUp)
     doc.board.grid[22][9] = 0;
     doc.board.grid[4][4] = 1;
     doc.board.current = CPiece{0, 0, 3, 1};
-    doc.state = kGameRunning;
+    doc.state = GameState::kRunning;
     view.updates = 0;
     doc.GravityStep();
-    EXPECT_EQ(doc.state, kGameOver);
+    EXPECT_EQ(doc.state, GameState::kOver);
     EXPECT_EQ(doc.lineStats.placements[0], 1);
     EXPECT_EQ(doc.lineStats.rowsRaised, 1);
     EXPECT_EQ(view.updates, 1);

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "document/kravona_doc.h"
 #include "engine/board.h"
-#include "engine/kravona_doc.h"
 #include "engine/settings.h"
 #include "platform/profile_store.h"
 
@@ -183,11 +183,11 @@ TEST(Settings, GamesOnSanitizedBadValuesStayInsideTheGrid)
         doc.OnNewDocument();
         doc.OnNewGame();
         int ticks = 0;
-        while (doc.state == kGameRunning && ticks < 20000) {
+        while (doc.state == GameState::kRunning && ticks < 20000) {
             doc.Tick();
             ++ticks;
         }
-        EXPECT_EQ(doc.state, kGameOver) << name << " = " << value;
+        EXPECT_EQ(doc.state, GameState::kOver) << name << " = " << value;
         EXPECT_LE(doc.board.lastRow, kGridRows - 1);
     }
     theSettings = saved;
@@ -205,15 +205,15 @@ TEST(Settings, BottomRowsRuleLooksOnlyAtRowsOfTheBoard)
         theSettings.KeepHeight = keep;
         CKravonaDoc doc;
         doc.OnNewDocument();
-        doc.state = kGameRunning;
-        for (int i = 0; i < 50 && doc.state == kGameRunning; ++i)
+        doc.state = GameState::kRunning;
+        for (int i = 0; i < 50 && doc.state == GameState::kRunning; ++i)
             doc.GravityStep();
         EXPECT_EQ(doc.lineStats.rowsRaised, 0) << "KeepHeight " << keep;
     }
     theSettings.KeepHeight = 8;  // row 0, the top of the spawn zone: raised until the game ends
     CKravonaDoc doc;
     doc.OnNewDocument();
-    doc.state = kGameRunning;
+    doc.state = GameState::kRunning;
     doc.GravityStep();
     EXPECT_EQ(doc.lineStats.rowsRaised, 1);
     theSettings = saved;

@@ -3,7 +3,6 @@
 #include <functional>
 
 #include "client_picture.h"
-#include "engine/kravona_doc.h"
 #include "engine/settings.h"
 #include "external/board_reader.h"
 #include "external/client_driver.h"
@@ -99,7 +98,7 @@ private:
     size_t captures_ = 0;
 };
 
-class RecordingView : public IDocView {
+class RecordingView : public IDocView, public ICaptureView {
 public:
     explicit RecordingView(Log& log) : log_(log) {}
     void OnUpdate() override { log_.push_back("update"); }
@@ -146,8 +145,6 @@ protected:
     {
         theSettings = Settings{};
         krv::Srand(7);
-        doc.host = &host;
-        doc.AddView(&view);
     }
 
     // Serves the frames once each, then aborts.
@@ -157,7 +154,7 @@ protected:
             const int count = static_cast<int>(frames.size());
             host.abortAt = [count](int polls) { return polls >= count; };
         }
-        DriveExternalClient(doc, [&](std::string&) {
+        DriveExternalClient(host, views, &view, [&](std::string&) {
             ++opened;
             return std::make_unique<FakeBackend>(log, frames, withButton);
         });
@@ -175,7 +172,7 @@ protected:
     Log log;
     FakeHost host{log};
     RecordingView view{log};
-    CKravonaDoc doc;
+    std::vector<IDocView*> views{&view};
     int opened = 0;
 };
 
@@ -286,7 +283,7 @@ TEST_F(DriverTest, StopsEarlyWithoutCheatOnClientOrButton)
         log.clear();
         theSettings.Height = 40;
         theSettings.KeepHeight = 33;
-        DriveExternalClient(doc, [](std::string& problem) {
+        DriveExternalClient(host, views, &view, [](std::string& problem) {
             problem = "no display";
             return std::unique_ptr<IClientWindowBackend>();
         });
@@ -299,7 +296,7 @@ TEST_F(DriverTest, StopsEarlyWithoutCheatOnClientOrButton)
         SCOPED_TRACE("no client window");
         log.clear();
         theSettings.KeepHeight = 7;
-        DriveExternalClient(doc, [&](std::string&) {
+        DriveExternalClient(host, views, &view, [&](std::string&) {
             struct NoClient : FakeBackend {
                 using FakeBackend::FakeBackend;
                 WindowId FindTopLevelWindow(const std::string&) override { return 0; }

@@ -3,8 +3,8 @@
 #include <chrono>
 
 #include "autoplay/headless_host.h"
+#include "document/kravona_doc.h"
 #include "engine/board_text.h"
-#include "engine/kravona_doc.h"
 #include "platform/clock.h"
 #include "platform/random.h"
 
@@ -12,7 +12,7 @@ PlayResult PlayGame(const PlayOptions& options, const std::atomic<bool>* stop)
 {
     theSettings = options.settings;
     theSettings.HelperOn = true;
-    theSettings.HelperType = 2;
+    SetHelperMode(theSettings, AutoPlayMode::kExtremelyFast);
     krv::SetFixedClock(static_cast<int64_t>(options.seed));
 
     CKravonaDoc doc;
@@ -46,7 +46,7 @@ PlayResult PlayGame(const PlayOptions& options, const std::atomic<bool>* stop)
         r.cleared[k] = doc.lineStats.placements[k];
     r.lines = TotalRowsCleared(doc.lineStats);
     r.rowsRaised = doc.lineStats.rowsRaised;
-    r.gameOver = doc.state == kGameOver && options.pieces > 0;
+    r.gameOver = doc.state == GameState::kOver && options.pieces > 0;
     r.randCalls = krv::RandCalls() - drawsBefore;
     r.board = PlayingFieldRows(doc.board);
     r.currentType = kPieceLetters[doc.board.current.type];

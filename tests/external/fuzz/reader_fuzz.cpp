@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "engine/kravona_doc.h"
 #include "engine/settings.h"
 #include "external/board_reader.h"
 #include "external/client_driver.h"
@@ -134,10 +133,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // ends, the program goes on.
     if (result == kReadUnknownPreview) {
         QuietHost host;
-        CKravonaDoc doc;
-        doc.host = &host;
         const CaptureImage frame = image.Capture();
-        DriveExternalClient(doc, [&](std::string&) { return std::make_unique<OneFrameBackend>(frame); });
+        DriveExternalClient(host, {}, nullptr, [&](std::string&) { return std::make_unique<OneFrameBackend>(frame); });
         Check(host.messages.size() == 1 && host.messages[0] == kUnknownPreviewMessage && host.polls == 1);
     }
     return 0;

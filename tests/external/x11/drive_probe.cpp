@@ -12,8 +12,9 @@
 
 #include <sys/stat.h>
 
-#include "engine/kravona_doc.h"
+#include "document/kravona_doc.h"
 #include "engine/settings.h"
+#include "external/x11/x11_client_backend.h"
 
 namespace {
 
@@ -68,7 +69,7 @@ public:
     }
 };
 
-class ProbeView : public IDocView {
+class ProbeView : public IDocView, public ICaptureView {
 public:
     int captures = 0, nonBlack = 0, updates = 0;
     void OnUpdate() override { ++updates; }
@@ -112,6 +113,8 @@ int main(int argc, char** argv)
     doc.host = &host;
     ProbeView view;
     doc.AddView(&view);
+    doc.captureView = &view;
+    doc.openClientBackend = OpenX11ClientBackend;
     doc.ExternalClientDriver();
     std::printf("captures %d nonblack %d updates %d width %d height %d keepheight %d\n", view.captures,
                 view.nonBlack, view.updates, theSettings.Width, theSettings.Height, theSettings.KeepHeight);

@@ -27,14 +27,3 @@ enum CommandId : int {
     ID_APP_ABOUT = 57664,
     ID_APP_EXIT = 57665,
 };
-
-// What an update handler says of its command.
-struct CCmdUI {
-    bool enabled = true;
-    bool checked = false;  // check mark
-    bool radio = false;    // radio mark
-
-    void Enable(bool on = true) { enabled = on; }
-    void SetCheck(bool on = true) { checked = on; }
-    void SetRadio(bool on = true) { radio = on; }
-};
