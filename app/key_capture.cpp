@@ -1,6 +1,9 @@
 #include "app/key_capture.h"
 
+#include <QApplication>
 #include <QContextMenuEvent>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QKeyEvent>
 
 #include "app/key_codes.h"
@@ -15,6 +18,30 @@ void KeyCaptureEdit::SetHotKey(int value)
 {
     value_ = value & 0xFFFF;
     setText(HotKeyText(value_));
+    FitText();
+}
+
+void KeyCaptureEdit::FitText()
+{
+    // The field is as narrow as the dialog's template makes it; a long key
+    // name is set smaller rather than scrolled out of sight ("3ackspace").
+    QFont f = parentWidget() ? parentWidget()->font() : QApplication::font();
+    QStyleOptionFrame option;
+    initStyleOption(&option);
+    const QRect contents =
+        style()->subElementRect(QStyle::SE_LineEditContents, &option, this).marginsRemoved(textMargins());
+    const int room = contents.width() - 2 * kTextMargin;
+    while (f.pointSizeF() > 4 && QFontMetrics(f).horizontalAdvance(text()) > room)
+        f.setPointSizeF(f.pointSizeF() - 0.5);
+    if (f != font())
+        setFont(f);
+    setCursorPosition(0);
+}
+
+void KeyCaptureEdit::resizeEvent(QResizeEvent* event)
+{
+    QLineEdit::resizeEvent(event);
+    FitText();
 }
 
 void KeyCaptureEdit::keyPressEvent(QKeyEvent* event)

@@ -17,7 +17,11 @@ protected:
     void keyReleaseEvent(QKeyEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void inputMethodEvent(QInputMethodEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // The margin a line edit keeps on each side of its text.
+    static constexpr int kTextMargin = 2;
+    void FitText();
     int value_ = 0;
 };

@@ -1,9 +1,11 @@
 #include "app/main_frame.h"
 
 #include <QActionGroup>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QMenuBar>
 #include <QPixmap>
+#include <QProxyStyle>
 #include <QShortcut>
 #include <QStatusBar>
 
@@ -30,6 +32,9 @@ CMainFrame::CMainFrame(CKravonaApp& app) : app_(app), commands_(BuildCommandTabl
             action->setStatusTip(QString::fromUtf8(t->prompt));
             if (t->tip)
                 action->setToolTip(QString::fromUtf8(t->tip));
+            // The images belong to the toolbar; in a menu they would stand
+            // where the check and radio marks are drawn.
+            action->setIconVisibleInMenu(false);
             connect(action, &QAction::triggered, this, [this, id] { RunCommand(id); });
             actions_[id] = action;
         }
@@ -62,8 +67,29 @@ void CMainFrame::SetView(CKravonaView* view)
     });
 }
 
+namespace {
+
+// Alt pressed and released alone would hand the keyboard to the menu bar,
+// which this style shows with no highlight at all: the game would look
+// frozen. The mnemonics (Alt+G and so on) still open their menus.
+class NoAltKeyMenuBarStyle : public QProxyStyle {
+public:
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* data) const override
+    {
+        if (hint == SH_MenuBar_AltKeyNavigation)
+            return 0;
+        return QProxyStyle::styleHint(hint, option, widget, data);
+    }
+};
+
+}  // namespace
+
 void CMainFrame::CreateMenus()
 {
+    auto* style = new NoAltKeyMenuBarStyle;
+    style->setParent(this);
+    menuBar()->setStyle(style);
     for (const MenuPopup& popup : MenuLayout()) {
         QMenu* menu = menuBar()->addMenu(QString::fromUtf8(popup.title));
         for (int id : popup.items) {
@@ -73,7 +99,19 @@ void CMainFrame::CreateMenus()
                 menu->addAction(actions_[id]);
         }
         connect(menu, &QMenu::aboutToShow, this, &CMainFrame::RefreshCommandStates);
+        connect(menu, &QMenu::aboutToHide, this, &CMainFrame::ReturnKeyboardAfterMenu, Qt::QueuedConnection);
     }
+}
+
+void CMainFrame::ReturnKeyboardAfterMenu()
+{
+    // A menu closed by Esc leaves the menu bar holding the keyboard with
+    // nothing highlighted, so the game would look frozen: the keys go back
+    // to the game once no menu is open any more.
+    if (QApplication::activePopupWidget() || !menuBar()->hasFocus())
+        return;
+    if (QWidget* view = centralWidget())
+        view->setFocus(Qt::OtherFocusReason);
 }
 
 void CMainFrame::CreateToolBar()

@@ -49,6 +49,7 @@ private:
     void CreateToolBar();
     void CreateStatusBar();
     void CreateAccelerators();
+    void ReturnKeyboardAfterMenu();
 
     CKravonaApp& app_;
     std::vector<Command> commands_;

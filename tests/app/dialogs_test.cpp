@@ -11,6 +11,7 @@
 
 #include "app/about_dlg.h"
 #include "app/key_capture.h"
+#include "app/key_codes.h"
 #include "app/key_settings_dlg.h"
 #include "app/kravona_view.h"
 #include "app/main_frame.h"
@@ -45,6 +46,7 @@ private slots:
     void optionsAcceptStoresAndRefits();
     void optionsDefaultsThenCancel();
     void keyDialogRoundTrip();
+    void keyNamesFitTheirFields();
     void progressDialogAbortsFourWays();
     void progressDialogSpeedKeys();
     void aboutBox();
@@ -240,6 +242,36 @@ void DialogsTest::keyDialogRoundTrip()
     const int column = shell.Doc().board.current.column;
     QTest::keyClick(shell.app->View(), Qt::Key_A);
     QCOMPARE(shell.Doc().board.current.column, column - 1);
+}
+
+void DialogsTest::keyNamesFitTheirFields()
+{
+    Shell shell;
+    CKeySettingsDlg dlg(shell.app->Frame());
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+    // Every key the controls can name, also with the extended-key flag, in
+    // every field.
+    QList<int> values;
+    for (int vk = 1; vk < 256; ++vk)
+        if (!HotKeyText(vk).startsWith(QStringLiteral("0x")))
+            values << vk << (vk | 0x0800);
+    QVERIFY(values.contains(0x08));  // Backspace
+    for (int i = 0; i < CKeySettingsDlg::kKeyCount; ++i) {
+        KeyCaptureEdit* field = dlg.Control(CKeySettingsDlg::KeyIndex(i));
+        for (int value : values) {
+            field->SetHotKey(value);
+            // A text wider than its field scrolls: its start and its end
+            // then never show in the same picture.
+            field->setCursorPosition(0);
+            const QRect start = field->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+            field->setCursorPosition(int(field->text().size()));
+            const QRect end = field->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+            const int width = QFontMetrics(field->font()).horizontalAdvance(field->text());
+            QVERIFY2(end.left() - start.left() == width && end.center().x() < field->width(),
+                     qPrintable(QStringLiteral("field %1: \"%2\"").arg(i).arg(field->text())));
+        }
+    }
 }
 
 void DialogsTest::progressDialogAbortsFourWays()
