@@ -5,7 +5,7 @@
 #include <QPushButton>
 
 #include "app/dialog_units.h"
-#include "app/toolbar_images.h"
+#include "app/app_icon.h"
 
 CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent)
 {

@@ -5,7 +5,6 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFileSystemModel>
-#include <QLibraryInfo>
 #include <QPixmap>
 #include <QSettings>
 
@@ -14,7 +13,7 @@
 #include "app/kravona_view.h"
 #include "app/main_frame.h"
 #include "app/run_modal.h"
-#include "app/toolbar_images.h"
+#include "app/app_icon.h"
 #include "external/x11/x11_client_backend.h"
 #include "platform/qt/qsettings_store.h"
 
@@ -50,10 +49,8 @@ CKravonaApp::~CKravonaApp() { delete frame_; }
 
 bool CKravonaApp::InitInstance()
 {
-    // Qt's own dialogs and buttons in Simplified Chinese.
-    if (translator_.load(QStringLiteral("qtbase_zh_CN"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        QCoreApplication::installTranslator(&translator_);
-    QApplication::setWindowIcon(QIcon(QPixmap::fromImage(AppIconImage())));
+    translations_.Install();
+    QApplication::setWindowIcon(AppIcon());
 
     // The profile under "Halverd Software" / "Kravona", then the recent
     // files, then every setting before the first board exists.

@@ -3,9 +3,9 @@
 
 #include <QString>
 #include <QStringList>
-#include <QTranslator>
 
 #include "app/qt_doc_host.h"
+#include "app/translations.h"
 #include "document/kravona_doc.h"
 #include "engine/settings.h"
 
@@ -53,7 +53,7 @@ private:
     std::unique_ptr<krv::QSettingsProfileStore> store_;
     std::unique_ptr<CKravonaDoc> doc_;
     QtDocHost host_;
-    QTranslator translator_;
+    Translations translations_;
     CMainFrame* frame_ = nullptr;
     CKravonaView* view_ = nullptr;
     QString pathName_;      // the document's file, empty while untitled

@@ -1,5 +1,6 @@
 #include <QApplication>
 
+#include "app/command_line.h"
 #include "app/kravona_app.h"
 
 // The application object exists before the framework starts.
@@ -7,6 +8,9 @@ static CKravonaApp theKravonaApp;
 
 int main(int argc, char** argv)
 {
+    if (const auto code = AnswerInfoOptions(argc, argv))
+        return *code;
+    PreferX11Platform();
     QApplication qt(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Halverd Software"));
     QApplication::setApplicationName(QStringLiteral("Kravona"));

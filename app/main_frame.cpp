@@ -14,6 +14,7 @@
 #include "app/kravona_view.h"
 #include "app/lock_indicators.h"
 #include "app/plugin_texts.h"
+#include "app/app_icon.h"
 #include "app/toolbar_images.h"
 
 CMainFrame::CMainFrame(CKravonaApp& app) : app_(app), commands_(BuildCommandTable(app))
@@ -21,7 +22,7 @@ CMainFrame::CMainFrame(CKravonaApp& app) : app_(app), commands_(BuildCommandTabl
     // A caption, a system menu and a minimise box; no sizing border, no maximise box.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
-    setWindowIcon(QIcon(QPixmap::fromImage(AppIconImage())));
+    setWindowIcon(AppIcon());
     // One action per menu command, shared by the menu and the toolbar.
     for (const MenuPopup& popup : MenuLayout())
         for (int id : popup.items) {

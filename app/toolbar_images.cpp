@@ -143,37 +143,3 @@ QImage ToolbarImage(int index)
     }
     return image;
 }
-
-QImage AppIconImage()
-{
-    // Seven pieces on an 8 x 8 grid of 4-pixel cells; each letter a piece.
-    static const char* const layout[8] = {
-        "IIII.OO.",
-        ".....OO.",
-        ".SS.TTT.",
-        "SS...T..",
-        "........",
-        "L..ZZ.JJ",
-        "L...ZZJ.",
-        "LL....J.",
-    };
-    auto colour = [](char c) {
-        switch (c) {
-        case 'I': return kCyan;
-        case 'O': return kYellow;
-        case 'S': return kLime;
-        case 'T': return kPurple;
-        case 'L': return QColor(255, 128, 0);
-        case 'Z': return kRed;
-        default: return kBlue;
-        }
-    };
-    QImage image(32, 32, QImage::Format_ARGB32);
-    image.fill(kBlack);
-    QPainter p(&image);
-    for (int r = 0; r < 8; ++r)
-        for (int c = 0; c < 8; ++c)
-            if (layout[r][c] != '.')
-                p.fillRect(c * 4, r * 4, 3, 3, colour(layout[r][c]));
-    return image;
-}

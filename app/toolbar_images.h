@@ -1,8 +1,7 @@
 #pragma once
 #include <QImage>
 
-// The nine toolbar images (16 x 15, in button order) and the program's icon
-// (32 x 32), drawn rather than loaded so that nothing has to be shipped.
+// The nine toolbar images (16 x 15, in button order), drawn rather than
+// loaded so that nothing has to be shipped.
 inline constexpr int kToolbarImageCount = 9;
 QImage ToolbarImage(int index);
-QImage AppIconImage();

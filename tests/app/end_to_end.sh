@@ -33,7 +33,7 @@ cmake --install "$build" --prefix "$prefix" >"$work/install.log" || fail "instal
 [ -x "$prefix/lib/kravona/kravona" ] || fail "no executable in lib/kravona"
 [ -d "$prefix/lib/kravona/PlugIn" ] || fail "no PlugIn folder beside the executable"
 [ -z "$(ls -A "$prefix/lib/kravona/PlugIn")" ] || fail "PlugIn folder is not empty"
-grep -q '^Exec=kravona' "$prefix/share/applications/kravona.desktop" || fail "no desktop file"
+grep -q '^Exec=kravona' "$prefix/share/applications/net.halverd.Kravona.desktop" || fail "no desktop file"
 [ -s "$prefix/share/icons/hicolor/32x32/apps/kravona.png" ] || fail "no icon"
 
 # An X server on a display it picks itself.

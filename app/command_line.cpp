@@ -1,0 +1,60 @@
+#include "app/command_line.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include <QCoreApplication>
+#include <QString>
+
+#include "app/translations.h"
+#include "kravona/version.h"
+
+namespace {
+
+bool Asked(int argc, char** argv, const char* shortName, const char* longName)
+{
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], shortName) == 0 || std::strcmp(argv[i], longName) == 0)
+            return true;
+    return false;
+}
+
+void Print(const QString& text) { std::fputs(text.toUtf8().constData(), stdout); }
+
+}  // namespace
+
+std::optional<int> AnswerInfoOptions(int argc, char** argv)
+{
+    const bool help = Asked(argc, argv, "-h", "--help");
+    const bool version = Asked(argc, argv, "-v", "--version");
+    if (!help && !version)
+        return std::nullopt;
+    // No display is needed for either answer, only the translations.
+    QCoreApplication core(argc, argv);
+    Translations translations;
+    translations.Install();
+    if (help)
+        Print(QCoreApplication::translate(
+                  "CommandLine",
+                  "用法: kravona [选项] [文件]\n"
+                  "会自动操作的方块游戏。\n"
+                  "\n"
+                  "选项:\n"
+                  "  -h, --help     显示本帮助并退出\n"
+                  "  -v, --version  显示版本信息并退出\n"
+                  "\n"
+                  "文件只作为文档名显示，程序不读也不写它的内容。\n"
+                  "设置保存在 $XDG_CONFIG_HOME/Halverd Software/Kravona.conf 中（程序退出时写入）。\n"
+                  "算法插件 (*.dll) 放在程序旁边的 PlugIn 文件夹中。\n"
+                  "QT_QPA_PLATFORM 没有设置时使用 X11 (xcb)。\n"));
+    else
+        Print(QStringLiteral("kravona %1 (commit %2)\n")
+                  .arg(QString::fromLatin1(KRAVONA_VERSION), QString::fromLatin1(KRAVONA_COMMIT)));
+    return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
+}
+
+void PreferX11Platform()
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "xcb;wayland");
+}

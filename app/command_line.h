@@ -1,0 +1,14 @@
+#pragma once
+#include <optional>
+
+// What the program does before it needs a display.
+
+// --help and --version: prints the answer and gives the exit code; nothing
+// when neither was asked for.
+std::optional<int> AnswerInfoOptions(int argc, char** argv);
+
+// The X11 platform, through XWayland under a Wayland session: the lock-key
+// indicators, dialog placement and the external driving all need X11. A
+// platform the user chose with QT_QPA_PLATFORM stays; without any X server
+// Wayland is the fallback.
+void PreferX11Platform();
