@@ -45,10 +45,11 @@ std::optional<int> AnswerInfoOptions(int argc, char** argv)
                   "\n"
                   "文件只作为文档名显示，程序不读也不写它的内容。\n"
                   "设置保存在 $XDG_CONFIG_HOME/Halverd Software/Kravona.conf 中（程序退出时写入）。\n"
-                  "算法插件 (*.dll) 放在程序旁边的 PlugIn 文件夹中。\n"
+                  "算法插件 (*.dll) 放在程序旁边的 PlugIn 文件夹中；那里没有插件时使用\n"
+                  "$XDG_DATA_HOME/kravona/PlugIn；KRAVONA_PLUGIN_DIR 设为一个绝对路径时只用那个文件夹。\n"
                   "QT_QPA_PLATFORM 没有设置时使用 X11 (xcb)。\n"));
     else
-        Print(QStringLiteral("kravona %1 (commit %2)\n")
+        Print(QStringLiteral("kravona %1 (%2)\n")
                   .arg(QString::fromLatin1(KRAVONA_VERSION), QString::fromLatin1(KRAVONA_COMMIT)));
     return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
 }

@@ -1,0 +1,91 @@
+// What the program does before it has a window: the answers to --help and
+// --version without any display, the platform it asks Qt for, and the
+// language it picks from the user's locale.
+#include <QProcess>
+#include <QTest>
+
+#include "app/command_line.h"
+#include "app/translations.h"
+
+class StartupTest : public QObject {
+    Q_OBJECT
+private slots:
+    void infoOptionsNeedNoDisplay_data();
+    void infoOptionsNeedNoDisplay();
+    void x11UnlessThePlatformWasChosen();
+    void languageFromTheLocale_data();
+    void languageFromTheLocale();
+};
+
+void StartupTest::infoOptionsNeedNoDisplay_data()
+{
+    QTest::addColumn<QString>("option");
+    QTest::addColumn<QString>("answer");
+    QTest::newRow("--version") << "--version" << "kravona " KRAVONA_TEST_VERSION " (";
+    QTest::newRow("-v") << "-v" << "kravona " KRAVONA_TEST_VERSION " (";
+    QTest::newRow("--help") << "--help" << "--version";
+    QTest::newRow("-h") << "-h" << "--help";
+}
+
+void StartupTest::infoOptionsNeedNoDisplay()
+{
+    QFETCH(QString, option);
+    QFETCH(QString, answer);
+    QProcess program;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        env.remove(QString::fromLatin1(name));
+    program.setProcessEnvironment(env);
+    program.start(QStringLiteral(KRAVONA_PROGRAM), {option});
+    QVERIFY(program.waitForFinished(30000));
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.exitCode(), 0);
+    const QString out = QString::fromUtf8(program.readAllStandardOutput());
+    QVERIFY2(out.contains(answer), qPrintable(out));
+    QCOMPARE(program.readAllStandardError(), QByteArray());
+}
+
+void StartupTest::x11UnlessThePlatformWasChosen()
+{
+    const struct {
+        const char* before;
+        const char* after;
+    } cases[] = {{nullptr, "xcb;wayland"}, {"", "xcb;wayland"}, {"wayland", "wayland"}, {"offscreen", "offscreen"}};
+    const QByteArray saved = qgetenv("QT_QPA_PLATFORM");
+    for (const auto& c : cases) {
+        if (c.before)
+            qputenv("QT_QPA_PLATFORM", c.before);
+        else
+            qunsetenv("QT_QPA_PLATFORM");
+        PreferX11Platform();
+        QCOMPARE(qgetenv("QT_QPA_PLATFORM"), QByteArray(c.after));
+    }
+    qputenv("QT_QPA_PLATFORM", saved);
+}
+
+void StartupTest::languageFromTheLocale_data()
+{
+    QTest::addColumn<QStringList>("languages");
+    QTest::addColumn<int>("chosen");
+    const int zh = Translations::kChinese;
+    const int en = Translations::kEnglish;
+    QTest::newRow("Chinese") << QStringList{"zh-CN"} << zh;
+    QTest::newRow("Chinese, Taiwan") << QStringList{"zh-TW", "en"} << zh;
+    QTest::newRow("English") << QStringList{"en-US", "en"} << en;
+    QTest::newRow("British English") << QStringList{"en-GB"} << en;
+    QTest::newRow("C locale") << QStringList{"C"} << zh;
+    QTest::newRow("POSIX locale") << QStringList{"POSIX"} << zh;
+    QTest::newRow("untranslated") << QStringList{"de-DE", "de"} << zh;
+    QTest::newRow("untranslated, then English") << QStringList{"de-DE", "en-GB"} << en;
+    QTest::newRow("nothing") << QStringList{} << zh;
+}
+
+void StartupTest::languageFromTheLocale()
+{
+    QFETCH(QStringList, languages);
+    QFETCH(int, chosen);
+    QCOMPARE(int(Translations::Choose(languages)), chosen);
+}
+
+QTEST_GUILESS_MAIN(StartupTest)
+#include "startup_test.moc"
