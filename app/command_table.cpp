@@ -118,7 +118,14 @@ std::vector<Command> BuildCommandTable(CKravonaApp& app)
         {ID_KEY_SETTINGS, [&app] { app.Shell().OnKeySettings(); }, nullptr},
         {ID_GAME_OPTIONS, [&app] { app.Shell().OnGameOptions(); }, docUpdate(&CKravonaDoc::OnUpdateGameOptions)},
         {ID_APP_ABOUT, [&app] { app.OnAppAbout(); }, nullptr},
-        {ID_EXTERNAL_CLIENT, docCommand(&CKravonaDoc::ExternalClientDriver), nullptr},
+        // The driving sets the board size to the client's; the window follows
+        // it, and the game in progress is left as it is.
+        {ID_EXTERNAL_CLIENT,
+         [&app, &doc] {
+             doc.ExternalClientDriver();
+             app.Shell().FitWindow();
+         },
+         nullptr},
         {ID_FILE_NEW, [&app] { app.OnFileNew(); }, nullptr},
         {ID_FILE_OPEN, [&app] { app.OnFileOpen(); }, nullptr},
         {ID_FILE_SAVE, [&app] { app.OnFileSave(); }, nullptr},

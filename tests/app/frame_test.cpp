@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -31,6 +32,7 @@ private slots:
     void clientAreaFitsTheBoard_data();
     void clientAreaFitsTheBoard();
     void newDocumentEndsGameAndRefits();
+    void drivingCommandRefitsWithoutReset();
     void openAndSaveTouchOnlyNames();
     void pluginNamesReplaceTexts();
     void hostReadsTheSettingsFileAfresh();
@@ -194,6 +196,49 @@ void FrameTest::newDocumentEndsGameAndRefits()
     QCOMPARE(shell.Doc().lineStats.rowsRaised, 0);
     QCOMPARE(shell.app->View()->size(), QSize(230, 160));
     QCOMPARE(shell.app->Frame()->windowTitle(), QStringLiteral("Kravona - 无标题"));
+}
+
+void FrameTest::drivingCommandRefitsWithoutReset()
+{
+    Shell shell;
+    CKravonaDoc& doc = shell.Doc();
+    CKravonaView* view = shell.app->View();
+    theSettings.Width = 7;
+    theSettings.Height = 13;
+    doc.board.Reset();
+    shell.app->Shell().FitWindow();
+    QCOMPARE(view->size(), QSize(290, 340));
+    StartGameWithO(doc);
+    QTest::keyClick(view, Qt::Key_1);
+    const CBoard board = doc.board;
+    const LineStats stats = doc.lineStats;
+
+    // The command runs (CheatOn set) but finds no X server to drive.
+    const QString dir = qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/Halverd Software");
+    QVERIFY(QDir().mkpath(dir));
+    QFile conf(dir + QStringLiteral("/Kravona.conf"));
+    QVERIFY(conf.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    conf.write("[Options]\nCheatOn=1\n");
+    conf.close();
+    doc.openClientBackend = [](std::string& problem) -> std::unique_ptr<IClientWindowBackend> {
+        problem = "no X server";
+        return nullptr;
+    };
+    QString shown;
+    WhenModal<QMessageBox>([&](QMessageBox* box) {
+        shown = box->text();
+        box->accept();
+    });
+    QTest::keyClick(view, Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier);
+    QCOMPARE(shown, QStringLiteral("no X server"));
+    QCOMPARE(theSettings.Width, 10);
+    QCOMPARE(theSettings.Height, 20);
+    QCOMPARE(view->size(), QSize(350, 480));
+    // Only the window changed: the game goes on where it was.
+    QCOMPARE(doc.state, GameState::kRunning);
+    QVERIFY(std::memcmp(&doc.board, &board, sizeof board) == 0);
+    QVERIFY(std::memcmp(&doc.lineStats, &stats, sizeof stats) == 0);
+    QVERIFY(conf.remove());
 }
 
 void FrameTest::openAndSaveTouchOnlyNames()
