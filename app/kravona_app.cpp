@@ -13,6 +13,7 @@
 #include "app/kravona_view.h"
 #include "app/main_frame.h"
 #include "app/run_modal.h"
+#include "app/session_quit.h"
 #include "app/app_icon.h"
 #include "external/x11/x11_client_backend.h"
 #include "platform/qt/qsettings_store.h"
@@ -78,6 +79,7 @@ bool CKravonaApp::InitInstance()
     view_->OnInitialUpdate();
 
     SetupPlugins();
+    sessionQuit_ = std::make_unique<SessionQuit>(frame_);
     frame_->show();
     frame_->activateWindow();
     view_->setFocus();
@@ -102,6 +104,7 @@ int CKravonaApp::ExitInstance(int code)
     profile.endGroup();
     profile.sync();
     // The windows go while Qt still runs; the application object outlives it.
+    sessionQuit_.reset();
     delete frame_;
     frame_ = nullptr;
     view_ = nullptr;

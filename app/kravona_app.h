@@ -11,6 +11,7 @@
 
 class CDocShell;
 class CMainFrame;
+class SessionQuit;
 class CKravonaView;
 namespace krv {
 class QSettingsProfileStore;
@@ -54,6 +55,7 @@ private:
     std::unique_ptr<CKravonaDoc> doc_;
     QtDocHost host_;
     Translations translations_;
+    std::unique_ptr<SessionQuit> sessionQuit_;
     CMainFrame* frame_ = nullptr;
     CKravonaView* view_ = nullptr;
     QString pathName_;      // the document's file, empty while untitled

@@ -80,4 +80,11 @@ done
 for s in fill clear; do
   grep -q "$usr/lib/kravona/PlugIn/Probelet-$s.dll" "/proc/$app/maps" || fail "Probelet-$s.dll not loaded"
 done
+# A SIGTERM closes it as the user would: the settings are written.
+kill -TERM "$app"
+status=0
+wait "$app" || status=$?
+app=
+[ $status -eq 0 ] || fail "the program ended with status $status after SIGTERM (see $work/kravona.log)"
+grep -qx '\[Options\]' "$work/config/Halverd Software/Kravona.conf" || fail "no settings written after SIGTERM"
 echo "package_test: passed"
