@@ -2,6 +2,8 @@
 
 #include <iterator>
 
+#include <QCoreApplication>
+
 #include "app/doc_shell.h"
 #include "app/kravona_app.h"
 #include "app/main_frame.h"
@@ -9,22 +11,22 @@
 namespace {
 
 const CommandText kTexts[] = {
-    {ID_GAME_NEW, "新游戏(&N)\tF2", "开始一局新游戏", "新游戏"},
-    {ID_GAME_PAUSE, "暂停/继续游戏(&P)\tPause", "暂停当前游戏或者恢复当前游戏", nullptr},
-    {ID_GAME_END, "结束游戏(&E)", "结束当前游戏", nullptr},
-    {ID_ADD_ROW, "增加一行\t1", "在底部增加一行", "增加一行"},
-    {ID_REMOVE_ROW, "消去一行\t2", "在底部消去一行", "消去一行"},
-    {ID_APP_EXIT, "退出(&X)", "退出应用程序；提示保存文档", "退出"},
-    {ID_HELPER_ON, "自动操作生效(&O)\tF5", "启动/关闭自动操作", "自动操作开关"},
-    {ID_HELPER_SIMULATE, "模拟手工\tF6", "模拟手工操作", "模拟手工"},
-    {ID_HELPER_ALWAYS_REACH, "总能到位\tF7", "旋转或平移时不会被卡住", "总能到位"},
-    {ID_HELPER_EXTREMELY_FAST, "无比快速\tF8", "以最快的速度运行", "无比快速"},
-    {ID_EVALUATOR_STANDARD, "标准算法\tF9", "使用标准算法进行自动操作", "标准算法"},
-    {ID_EVALUATOR_ORVANE, "Orvane算法\tF10", "使用网友Orvane提供的算法进行自动操作", "Orvane算法"},
-    {ID_EVALUATOR_ORVANE_ATTACK, "Orvane攻击算法\tF11", "Orvane的倾向于消两行的算法", "Orvane攻击算法"},
-    {ID_KEY_SETTINGS, "设定按键(&K)", "设定键盘输入配置", nullptr},
-    {ID_GAME_OPTIONS, "游戏选项(&O)", "设定宽度,高度,方块", nullptr},
-    {ID_APP_ABOUT, "关于 Kravona(&A)...", "显示程序信息，版本号和版权", "关于"},
+    {ID_GAME_NEW, QT_TRANSLATE_NOOP("Command", "新游戏(&N)\tF2"), QT_TRANSLATE_NOOP("Command", "开始一局新游戏"), QT_TRANSLATE_NOOP("Command", "新游戏")},
+    {ID_GAME_PAUSE, QT_TRANSLATE_NOOP("Command", "暂停/继续游戏(&P)\tPause"), QT_TRANSLATE_NOOP("Command", "暂停当前游戏或者恢复当前游戏"), nullptr},
+    {ID_GAME_END, QT_TRANSLATE_NOOP("Command", "结束游戏(&E)"), QT_TRANSLATE_NOOP("Command", "结束当前游戏"), nullptr},
+    {ID_ADD_ROW, QT_TRANSLATE_NOOP("Command", "增加一行\t1"), QT_TRANSLATE_NOOP("Command", "在底部增加一行"), QT_TRANSLATE_NOOP("Command", "增加一行")},
+    {ID_REMOVE_ROW, QT_TRANSLATE_NOOP("Command", "消去一行\t2"), QT_TRANSLATE_NOOP("Command", "在底部消去一行"), QT_TRANSLATE_NOOP("Command", "消去一行")},
+    {ID_APP_EXIT, QT_TRANSLATE_NOOP("Command", "退出(&X)"), QT_TRANSLATE_NOOP("Command", "退出应用程序；提示保存文档"), QT_TRANSLATE_NOOP("Command", "退出")},
+    {ID_HELPER_ON, QT_TRANSLATE_NOOP("Command", "自动操作生效(&O)\tF5"), QT_TRANSLATE_NOOP("Command", "启动/关闭自动操作"), QT_TRANSLATE_NOOP("Command", "自动操作开关")},
+    {ID_HELPER_SIMULATE, QT_TRANSLATE_NOOP("Command", "模拟手工\tF6"), QT_TRANSLATE_NOOP("Command", "模拟手工操作"), QT_TRANSLATE_NOOP("Command", "模拟手工")},
+    {ID_HELPER_ALWAYS_REACH, QT_TRANSLATE_NOOP("Command", "总能到位\tF7"), QT_TRANSLATE_NOOP("Command", "旋转或平移时不会被卡住"), QT_TRANSLATE_NOOP("Command", "总能到位")},
+    {ID_HELPER_EXTREMELY_FAST, QT_TRANSLATE_NOOP("Command", "无比快速\tF8"), QT_TRANSLATE_NOOP("Command", "以最快的速度运行"), QT_TRANSLATE_NOOP("Command", "无比快速")},
+    {ID_EVALUATOR_STANDARD, QT_TRANSLATE_NOOP("Command", "标准算法\tF9"), QT_TRANSLATE_NOOP("Command", "使用标准算法进行自动操作"), QT_TRANSLATE_NOOP("Command", "标准算法")},
+    {ID_EVALUATOR_ORVANE, QT_TRANSLATE_NOOP("Command", "Orvane算法\tF10"), QT_TRANSLATE_NOOP("Command", "使用网友Orvane提供的算法进行自动操作"), QT_TRANSLATE_NOOP("Command", "Orvane算法")},
+    {ID_EVALUATOR_ORVANE_ATTACK, QT_TRANSLATE_NOOP("Command", "Orvane攻击算法\tF11"), QT_TRANSLATE_NOOP("Command", "Orvane的倾向于消两行的算法"), QT_TRANSLATE_NOOP("Command", "Orvane攻击算法")},
+    {ID_KEY_SETTINGS, QT_TRANSLATE_NOOP("Command", "设定按键(&K)"), QT_TRANSLATE_NOOP("Command", "设定键盘输入配置"), nullptr},
+    {ID_GAME_OPTIONS, QT_TRANSLATE_NOOP("Command", "游戏选项(&O)"), QT_TRANSLATE_NOOP("Command", "设定宽度,高度,方块"), nullptr},
+    {ID_APP_ABOUT, QT_TRANSLATE_NOOP("Command", "关于 Kravona(&A)..."), QT_TRANSLATE_NOOP("Command", "显示程序信息，版本号和版权"), QT_TRANSLATE_NOOP("Command", "关于")},
 };
 
 }  // namespace
@@ -40,12 +42,12 @@ const CommandText* FindCommandText(int id)
 const std::vector<MenuPopup>& MenuLayout()
 {
     static const std::vector<MenuPopup> menus = {
-        {"游戏(&G)", {ID_GAME_NEW, ID_GAME_PAUSE, ID_GAME_END, 0, ID_ADD_ROW, ID_REMOVE_ROW, 0, ID_APP_EXIT}},
-        {"自动操作(&A)",
+        {QT_TRANSLATE_NOOP("Command", "游戏(&G)"), {ID_GAME_NEW, ID_GAME_PAUSE, ID_GAME_END, 0, ID_ADD_ROW, ID_REMOVE_ROW, 0, ID_APP_EXIT}},
+        {QT_TRANSLATE_NOOP("Command", "自动操作(&A)"),
          {ID_HELPER_ON, 0, ID_HELPER_SIMULATE, ID_HELPER_ALWAYS_REACH, ID_HELPER_EXTREMELY_FAST, 0,
           ID_EVALUATOR_STANDARD, ID_EVALUATOR_ORVANE, ID_EVALUATOR_ORVANE_ATTACK}},
-        {"选项(&O)", {ID_KEY_SETTINGS, ID_GAME_OPTIONS}},
-        {"帮助(&H)", {ID_APP_ABOUT}},
+        {QT_TRANSLATE_NOOP("Command", "选项(&O)"), {ID_KEY_SETTINGS, ID_GAME_OPTIONS}},
+        {QT_TRANSLATE_NOOP("Command", "帮助(&H)"), {ID_APP_ABOUT}},
     };
     return menus;
 }

@@ -12,6 +12,8 @@ class CKravonaApp;
 // The shell's resources: what each command says, where it appears, and the
 // accelerator keys, all in the order the program shows them.
 
+// The texts are the program's own Chinese; the shell shows them through
+// Qt's translation (context "Command").
 struct CommandText {
     int id;
     const char* menuText;  // with its mnemonic and, after a tab, its key

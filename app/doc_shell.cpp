@@ -1,6 +1,10 @@
 #include "app/doc_shell.h"
 
+#include <QCoreApplication>
+
+
 #include "app/key_codes.h"
+#include "app/message_box.h"
 #include "app/key_settings_dlg.h"
 #include "app/kravona_view.h"
 #include "app/options_dlg.h"
@@ -78,11 +82,11 @@ void CDocShell::OnGameOptions()
     for (int on : dlg.shapes)
         anyShape = anyShape || on != 0;
     if (!anyShape) {
-        doc_.Host().MessageBox("不能禁止所有的方块形状！");
+        KravonaMessageBox(QCoreApplication::translate("COptionsDlg", "不能禁止所有的方块形状！"));
         return;
     }
     if (dlg.keepHeight > dlg.height) {
-        doc_.Host().MessageBox("保持底部高度不能大于总高度！");
+        KravonaMessageBox(QCoreApplication::translate("COptionsDlg", "保持底部高度不能大于总高度！"));
         return;
     }
     s.Height = dlg.height;

@@ -1,5 +1,6 @@
 #include "app/game_painter.h"
 
+#include <QCoreApplication>
 #include <QFontMetrics>
 #include <QPainter>
 #include <QString>
@@ -64,9 +65,9 @@ void DrawGame(QPainter& p, const CKravonaDoc& doc)
     auto text = [&](int y, const QString& s) { p.drawText(sideX, y + ascent, s); };
 
     const LineStats& st = doc.lineStats;
-    text(4 * kCellSize + 30, QStringLiteral("总行消除: %1").arg(TotalRowsCleared(st)));
+    text(4 * kCellSize + 30, QCoreApplication::translate("CKravonaView", "总行消除: %1").arg(TotalRowsCleared(st)));
     for (int k = 1; k <= 4; ++k)
-        text(60 + 30 * (k - 1) + 4 * kCellSize, QStringLiteral("%1行消除: %2").arg(k).arg(st.placements[k]));
-    text(4 * kCellSize + 180, QStringLiteral("上升行数: %1").arg(st.rowsRaised));
+        text(60 + 30 * (k - 1) + 4 * kCellSize, QCoreApplication::translate("CKravonaView", "%1行消除: %2").arg(k).arg(st.placements[k]));
+    text(4 * kCellSize + 180, QCoreApplication::translate("CKravonaView", "上升行数: %1").arg(st.rowsRaised));
     p.setBackgroundMode(Qt::TransparentMode);
 }

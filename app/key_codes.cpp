@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include <QCoreApplication>
+
 namespace {
 
 struct KeyEntry {
@@ -132,7 +134,7 @@ QString HotKeyText(int value)
 {
     const int vk = VirtualKeyOf(value);
     if (vk == 0)
-        return QStringLiteral("无");
+        return QCoreApplication::translate("KeyCaptureEdit", "无");
     QString text;
     const int flags = (value >> 8) & 0xFF;
     if (flags & 0x02)

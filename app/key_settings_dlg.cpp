@@ -8,16 +8,16 @@
 
 CKeySettingsDlg::CKeySettingsDlg(QWidget* parent) : QDialog(parent)
 {
-    setWindowTitle(QStringLiteral("键盘设定"));
+    setWindowTitle(tr("键盘设定"));
     const DialogUnits du(font());
     setFixedSize(du.Size(200, 155));
 
     // Template order, which is also the tab order.
-    auto* ok = okButton_ = new QPushButton(QStringLiteral("OK"), this);
+    auto* ok = okButton_ = new QPushButton(tr("OK"), this);
     ok->setGeometry(du.Rect(50, 125, 50, 14));
     ok->setDefault(true);
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
-    auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    auto* cancel = new QPushButton(tr("Cancel"), this);
     cancel->setGeometry(du.Rect(108, 125, 50, 14));
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 
@@ -33,18 +33,18 @@ CKeySettingsDlg::CKeySettingsDlg(QWidget* parent) : QDialog(parent)
     control(kDrop, du.Rect(79, 45, 37, 12));
 
     auto label = [&](const char* text, Qt::Alignment align, QRect r) {
-        auto* l = new QLabel(QString::fromUtf8(text), this);
+        auto* l = new QLabel(tr(text), this);
         l->setAlignment(align | Qt::AlignVCenter);
         PlaceLabel(l, r);
     };
-    label("左", Qt::AlignRight, du.Rect(11, 13, 34, 10));
-    label("下", Qt::AlignRight, du.Rect(35, 31, 34, 10));
-    label("下落到底", Qt::AlignRight, du.Rect(26, 47, 46, 10));
-    label("逆时针转", Qt::AlignRight, du.Rect(13, 71, 40, 10));
-    label("顺时针转", Qt::AlignLeft, du.Rect(150, 70, 40, 10));
-    label("右", Qt::AlignLeft, du.Rect(147, 13, 40, 10));
+    label(QT_TR_NOOP("左"), Qt::AlignRight, du.Rect(11, 13, 34, 10));
+    label(QT_TR_NOOP("下"), Qt::AlignRight, du.Rect(35, 31, 34, 10));
+    label(QT_TR_NOOP("下落到底"), Qt::AlignRight, du.Rect(26, 47, 46, 10));
+    label(QT_TR_NOOP("逆时针转"), Qt::AlignRight, du.Rect(13, 71, 40, 10));
+    label(QT_TR_NOOP("顺时针转"), Qt::AlignLeft, du.Rect(150, 70, 40, 10));
+    label(QT_TR_NOOP("右"), Qt::AlignLeft, du.Rect(147, 13, 40, 10));
     control(kArriveAtOnce, du.Rect(79, 104, 37, 12));
-    label("自动操作时立刻到位", Qt::AlignHCenter, du.Rect(30, 89, 140, 10));
+    label(QT_TR_NOOP("自动操作时立刻到位"), Qt::AlignHCenter, du.Rect(30, 89, 140, 10));
 }
 
 void CKeySettingsDlg::showEvent(QShowEvent* event)

@@ -12,6 +12,7 @@
 #include "app/about_dlg.h"
 #include "app/kravona_view.h"
 #include "app/main_frame.h"
+#include "app/message_box.h"
 #include "app/run_modal.h"
 #include "app/session_quit.h"
 #include "app/app_icon.h"
@@ -22,14 +23,15 @@ namespace {
 
 constexpr int kRecentFiles = 4;
 const char* const kRecentSection = "Recent File List";
-const char* const kAllFiles = "所有文件 (*.*)";
+
 
 // The framework's file dialog. "*.*" means every file there, with or
 // without a dot in its name, so the pattern Qt would take from the filter's
 // text is widened to match that.
 QString AskFileName(QWidget* owner, bool save, const QString& start)
 {
-    QFileDialog dlg(owner, save ? QStringLiteral("保存为") : QStringLiteral("打开"), start, QString::fromUtf8(kAllFiles));
+    QFileDialog dlg(owner, save ? QCoreApplication::translate("CKravonaApp", "保存为") : QCoreApplication::translate("CKravonaApp", "打开"),
+                    start, QCoreApplication::translate("CKravonaApp", "所有文件 (*.*)"));
     dlg.setOption(QFileDialog::DontUseNativeDialog);
     dlg.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dlg.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
@@ -145,12 +147,12 @@ void CKravonaApp::OnFileSave()
     // name is asked for again.
     QString path = savedHere_ ? pathName_ : QString();
     if (path.isEmpty())
-        path = AskFileName(frame_, true, pathName_.isEmpty() ? QStringLiteral("无标题") : QFileInfo(pathName_).path());
+        path = AskFileName(frame_, true, pathName_.isEmpty() ? UntitledName() : QFileInfo(pathName_).path());
     if (path.isEmpty())
         return;
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        host_.MessageBox(QStringLiteral("无法保存文件 %1：%2").arg(path, file.errorString()).toStdString());
+        KravonaMessageBox(QCoreApplication::translate("CKravonaApp", "无法保存文件 %1：%2").arg(path, file.errorString()));
         return;
     }
     file.close();
@@ -164,7 +166,7 @@ void CKravonaApp::SetPathName(const QString& path)
     pathName_ = path;
     if (path.isEmpty())
         savedHere_ = false;
-    frame_->SetDocumentTitle(path.isEmpty() ? QStringLiteral("无标题") : QFileInfo(path).fileName());
+    frame_->SetDocumentTitle(path.isEmpty() ? UntitledName() : QFileInfo(path).fileName());
 }
 
 void CKravonaApp::AddToRecentFiles(const QString& path)

@@ -1,5 +1,6 @@
 #include "app/lock_indicators.h"
 
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QStatusBar>
 
@@ -7,7 +8,8 @@
 
 namespace {
 
-const char* const kNames[3] = {"大写", "数字", "滚动"};
+const char* const kNames[3] = {QT_TRANSLATE_NOOP("LockIndicators", "大写"), QT_TRANSLATE_NOOP("LockIndicators", "数字"),
+                               QT_TRANSLATE_NOOP("LockIndicators", "滚动")};
 const char* const kIndicators[3] = {"Caps Lock", "Num Lock", "Scroll Lock"};
 
 Display* XDisplay()
@@ -25,7 +27,7 @@ LockIndicators::LockIndicators(QStatusBar* bar)
         labels_[i]->setAlignment(Qt::AlignCenter);
         labels_[i]->setFrameShape(QFrame::Panel);
         labels_[i]->setFrameShadow(QFrame::Sunken);
-        labels_[i]->setMinimumWidth(labels_[i]->fontMetrics().horizontalAdvance(QString::fromUtf8(kNames[i])) + 8);
+        labels_[i]->setMinimumWidth(labels_[i]->fontMetrics().horizontalAdvance(QCoreApplication::translate("LockIndicators", kNames[i])) + 8);
         bar->addPermanentWidget(labels_[i]);
     }
 }
@@ -34,7 +36,7 @@ void LockIndicators::Show(bool caps, bool num, bool scroll)
 {
     const bool on[3] = {caps, num, scroll};
     for (int i = 0; i < 3; ++i) {
-        const QString text = on[i] ? QString::fromUtf8(kNames[i]) : QString();
+        const QString text = on[i] ? QCoreApplication::translate("LockIndicators", kNames[i]) : QString();
         if (labels_[i]->text() != text)
             labels_[i]->setText(text);
     }

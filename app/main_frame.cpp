@@ -29,10 +29,10 @@ CMainFrame::CMainFrame(CKravonaApp& app) : app_(app), commands_(BuildCommandTabl
             const CommandText* t = id != 0 ? FindCommandText(id) : nullptr;
             if (!t)
                 continue;
-            auto* action = new QAction(QString::fromUtf8(t->menuText), this);
-            action->setStatusTip(QString::fromUtf8(t->prompt));
+            auto* action = new QAction(CommandTr(t->menuText), this);
+            action->setStatusTip(CommandTr(t->prompt));
             if (t->tip)
-                action->setToolTip(QString::fromUtf8(t->tip));
+                action->setToolTip(CommandTr(t->tip));
             // The images belong to the toolbar; in a menu they would stand
             // where the check and radio marks are drawn.
             action->setIconVisibleInMenu(false);
@@ -52,7 +52,7 @@ CMainFrame::CMainFrame(CKravonaApp& app) : app_(app), commands_(BuildCommandTabl
     CreateToolBar();
     CreateStatusBar();
     CreateAccelerators();
-    SetDocumentTitle(QStringLiteral("无标题"));
+    SetDocumentTitle(UntitledName());
     RefreshCommandStates();
 }
 
@@ -67,6 +67,10 @@ void CMainFrame::SetView(CKravonaView* view)
         indicators_->Refresh();
     });
 }
+
+QString CommandTr(const char* text) { return QCoreApplication::translate("Command", text); }
+
+QString UntitledName() { return QCoreApplication::translate("CMainFrame", "无标题"); }
 
 namespace {
 
@@ -92,7 +96,7 @@ void CMainFrame::CreateMenus()
     style->setParent(this);
     menuBar()->setStyle(style);
     for (const MenuPopup& popup : MenuLayout()) {
-        QMenu* menu = menuBar()->addMenu(QString::fromUtf8(popup.title));
+        QMenu* menu = menuBar()->addMenu(CommandTr(popup.title));
         for (int id : popup.items) {
             if (id == 0)
                 menu->addSeparator();
@@ -141,7 +145,7 @@ void CMainFrame::CreateStatusBar()
     bar->setSizeGripEnabled(false);
     bar->setContentsMargins(0, 0, 3, 0);
     // A normal widget: status tips cover it and it shows again when they go.
-    bar->addWidget(new QLabel(QStringLiteral("就绪"), bar), 1);
+    bar->addWidget(new QLabel(tr("就绪"), bar), 1);
     indicators_ = new LockIndicators(bar);
     // The bar stays readable while a blocking loop holds the window disabled.
     QPalette pal = bar->palette();

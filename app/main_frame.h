@@ -10,6 +10,11 @@
 #include "app/command_table.h"
 
 class CKravonaApp;
+
+// A text of the command table as the user's language shows it.
+QString CommandTr(const char* text);
+// The framework's name of a document without a file.
+QString UntitledName();
 class CKravonaView;
 class LockIndicators;
 

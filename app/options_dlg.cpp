@@ -25,15 +25,15 @@ struct ShapeBoxPlace {
     int x, y;
 };
 const ShapeBoxPlace kShapeBoxes[7] = {
-    {"O形(方块)", 51, 118}, {"S形", 51, 129}, {"Z形", 51, 140}, {"I形(长条)", 51, 151},
-    {"L形", 129, 118},       {"T形", 129, 129}, {"J形", 129, 140},
+    {QT_TRANSLATE_NOOP("COptionsDlg", "O形(方块)"), 51, 118}, {QT_TRANSLATE_NOOP("COptionsDlg", "S形"), 51, 129}, {QT_TRANSLATE_NOOP("COptionsDlg", "Z形"), 51, 140}, {QT_TRANSLATE_NOOP("COptionsDlg", "I形(长条)"), 51, 151},
+    {QT_TRANSLATE_NOOP("COptionsDlg", "L形"), 129, 118},       {QT_TRANSLATE_NOOP("COptionsDlg", "T形"), 129, 129}, {QT_TRANSLATE_NOOP("COptionsDlg", "J形"), 129, 140},
 };
 
 }  // namespace
 
 COptionsDlg::COptionsDlg(QWidget* parent) : QDialog(parent)
 {
-    setWindowTitle(QStringLiteral("选项"));
+    setWindowTitle(tr("选项"));
     const DialogUnits du(font());
     setFixedSize(du.Size(236, 198));
 
@@ -44,46 +44,46 @@ COptionsDlg::COptionsDlg(QWidget* parent) : QDialog(parent)
         edits_[index]->setGeometry(r);
     };
     auto label = [&](const char* text, Qt::Alignment align, QRect r) {
-        auto* l = new QLabel(QString::fromUtf8(text), this);
+        auto* l = new QLabel(tr(text), this);
         l->setAlignment(align | Qt::AlignVCenter);
         PlaceLabel(l, r);
     };
 
     // Template order, which is also the tab order.
-    ok_ = new QPushButton(QStringLiteral("OK"), this);
+    ok_ = new QPushButton(tr("OK"), this);
     ok_->setGeometry(du.Rect(93, 172, 50, 14));
     ok_->setDefault(true);
     connect(ok_, &QPushButton::clicked, this, &COptionsDlg::accept);
-    auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    auto* cancel = new QPushButton(tr("Cancel"), this);
     cancel->setGeometry(du.Rect(152, 172, 50, 14));
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     edit(kWidth, du.Rect(83, 11, 35, 12));
-    label("宽度(4-20)", Qt::AlignRight, du.Rect(30, 11, 46, 13));
+    label(QT_TR_NOOP("宽度(4-20)"), Qt::AlignRight, du.Rect(30, 11, 46, 13));
     edit(kHeight, du.Rect(185, 11, 35, 12));
-    label("高度(4-40)", Qt::AlignRight, du.Rect(133, 11, 46, 13));
+    label(QT_TR_NOOP("高度(4-40)"), Qt::AlignRight, du.Rect(133, 11, 46, 13));
     edit(kGameSpeed, du.Rect(84, 26, 35, 12));
-    label("游戏速度(1-9)", Qt::AlignRight, du.Rect(13, 26, 62, 13));
+    label(QT_TR_NOOP("游戏速度(1-9)"), Qt::AlignRight, du.Rect(13, 26, 62, 13));
     edit(kHelperSpeed, du.Rect(84, 41, 35, 12));
-    label("自动操作速度(1-9)", Qt::AlignRight, du.Rect(13, 41, 62, 13));
-    auto* group = new QGroupBox(QStringLiteral("方块形状选择"), this);
+    label(QT_TR_NOOP("自动操作速度(1-9)"), Qt::AlignRight, du.Rect(13, 41, 62, 13));
+    auto* group = new QGroupBox(tr("方块形状选择"), this);
     group->setGeometry(du.Rect(34, 106, 168, 58));
     group->lower();
     for (int type : {0, 1, 3, 2, 4, 5, 6}) {
-        shapeBoxes_[type] = new QCheckBox(QString::fromUtf8(kShapeBoxes[type].text), this);
+        shapeBoxes_[type] = new QCheckBox(tr(kShapeBoxes[type].text), this);
         shapeBoxes_[type]->setGeometry(du.Rect(kShapeBoxes[type].x, kShapeBoxes[type].y, 64, 9));
         shapeBoxes_[type]->resize(std::max(shapeBoxes_[type]->width(), shapeBoxes_[type]->sizeHint().width()),
                                   std::max(shapeBoxes_[type]->height(), shapeBoxes_[type]->sizeHint().height()));
     }
-    defaults_ = new QPushButton(QStringLiteral("缺省值"), this);
+    defaults_ = new QPushButton(tr("缺省值"), this);
     defaults_->setGeometry(du.Rect(34, 172, 50, 14));
     defaults_->setAutoDefault(false);
     connect(defaults_, &QPushButton::clicked, this, &COptionsDlg::OnDefaults);
     edit(kKeepHeight, du.Rect(84, 56, 35, 12));
-    label("保持底部行数", Qt::AlignRight, du.Rect(13, 56, 62, 13));
+    label(QT_TR_NOOP("保持底部行数"), Qt::AlignRight, du.Rect(13, 56, 62, 13));
     edit(kEmptyPerLine, du.Rect(185, 55, 35, 12));
-    label("每行镂空数", Qt::AlignRight, du.Rect(129, 55, 49, 13));
+    label(QT_TR_NOOP("每行镂空数"), Qt::AlignRight, du.Rect(129, 55, 49, 13));
     edit(kShowInterval, du.Rect(100, 88, 35, 12));
-    label("无比快速操作时每隔多少块显示一次（0显示下落过程）", Qt::AlignHCenter, du.Rect(7, 73, 222, 13));
+    label(QT_TR_NOOP("无比快速操作时每隔多少块显示一次（0显示下落过程）"), Qt::AlignHCenter, du.Rect(7, 73, 222, 13));
 }
 
 void COptionsDlg::showEvent(QShowEvent* event)
@@ -110,9 +110,9 @@ bool COptionsDlg::UpdateData(bool saveAndValidate)
         const int value = e->text().trimmed().toInt(&ok);
         QString message;
         if (!ok)
-            message = QStringLiteral("请键入一个整数。");
+            message = tr("请键入一个整数。");
         else if (value < kRanges[index].low || value > kRanges[index].high)
-            message = QStringLiteral("“请填入一个在%1和%2之间的整数。”").arg(kRanges[index].low).arg(kRanges[index].high);
+            message = tr("“请填入一个在%1和%2之间的整数。”").arg(kRanges[index].low).arg(kRanges[index].high);
         if (!message.isEmpty()) {
             KravonaMessageBox(message);
             e->setFocus();

@@ -30,12 +30,12 @@ QMainWindow* MainWindow()
 // The dialog has no parent: a child window would be disabled with its owner.
 CProgressDlg::CProgressDlg(QWidget* owner) : QDialog(nullptr), owner_(owner)
 {
-    setWindowTitle(QStringLiteral("正在自动操作"));
+    setWindowTitle(tr("正在自动操作"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowCloseButtonHint);
     const DialogUnits du(font());
     setFixedSize(du.Size(82, 28));
-    abort_ = new QPushButton(QStringLiteral("中止"), this);
+    abort_ = new QPushButton(tr("中止"), this);
     abort_->setGeometry(du.Rect(7, 7, 68, 14));
     abort_->setDefault(true);
     connect(abort_, &QPushButton::clicked, this, [this] { abortRequested_ = true; });
@@ -105,7 +105,7 @@ bool CProgressDlg::eventFilter(QObject* watched, QEvent* event)
             ++speed;
         if (speed != before) {
             if (auto* main = MainWindow())
-                main->statusBar()->showMessage(QStringLiteral("神秘的信息种类1: %1\n").arg(speed));
+                main->statusBar()->showMessage(tr("神秘的信息种类1: %1\n").arg(speed));
             return true;  // the key is used up
         }
     }

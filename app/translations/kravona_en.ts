@@ -1,0 +1,467 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="en" sourcelanguage="zh_CN">
+<context>
+    <name>CAboutDlg</name>
+    <message>
+        <source>关于 Kravona</source>
+        <translation>About Kravona</translation>
+    </message>
+    <message>
+        <source>Kravona 2.0 版</source>
+        <translation>Kravona version 2.0</translation>
+    </message>
+    <message>
+        <source>确定</source>
+        <translation>OK</translation>
+    </message>
+</context>
+<context>
+    <name>CKeySettingsDlg</name>
+    <message>
+        <source>键盘设定</source>
+        <translation>Keys</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>左</source>
+        <translation>Left</translation>
+    </message>
+    <message>
+        <source>下</source>
+        <translation>Down</translation>
+    </message>
+    <message>
+        <source>下落到底</source>
+        <translation>Drop</translation>
+    </message>
+    <message>
+        <source>逆时针转</source>
+        <translation>Turn CCW</translation>
+    </message>
+    <message>
+        <source>顺时针转</source>
+        <translation>Turn CW</translation>
+    </message>
+    <message>
+        <source>右</source>
+        <translation>Right</translation>
+    </message>
+    <message>
+        <source>自动操作时立刻到位</source>
+        <translation>Arrive at once (automatic play)</translation>
+    </message>
+</context>
+<context>
+    <name>CKravonaApp</name>
+    <message>
+        <source>保存为</source>
+        <translation>Save As</translation>
+    </message>
+    <message>
+        <source>打开</source>
+        <translation>Open</translation>
+    </message>
+    <message>
+        <source>所有文件 (*.*)</source>
+        <translation>All Files (*.*)</translation>
+    </message>
+    <message>
+        <source>无法保存文件 %1：%2</source>
+        <translation>Cannot save the file %1: %2</translation>
+    </message>
+</context>
+<context>
+    <name>CKravonaView</name>
+    <message>
+        <source>总行消除: %1</source>
+        <translation>Rows cleared: %1</translation>
+    </message>
+    <message>
+        <source>%1行消除: %2</source>
+        <translation>%1-row clears: %2</translation>
+    </message>
+    <message>
+        <source>上升行数: %1</source>
+        <translation>Rows raised: %1</translation>
+    </message>
+</context>
+<context>
+    <name>CMainFrame</name>
+    <message>
+        <source>无标题</source>
+        <translation>Untitled</translation>
+    </message>
+    <message>
+        <source>就绪</source>
+        <translation>Ready</translation>
+    </message>
+</context>
+<context>
+    <name>COptionsDlg</name>
+    <message>
+        <source>不能禁止所有的方块形状！</source>
+        <translation>You cannot turn off every piece shape!</translation>
+    </message>
+    <message>
+        <source>保持底部高度不能大于总高度！</source>
+        <translation>The rows kept at the bottom cannot be more than the height!</translation>
+    </message>
+    <message>
+        <source>O形(方块)</source>
+        <translation>O (square)</translation>
+    </message>
+    <message>
+        <source>S形</source>
+        <translation>S</translation>
+    </message>
+    <message>
+        <source>Z形</source>
+        <translation>Z</translation>
+    </message>
+    <message>
+        <source>I形(长条)</source>
+        <translation>I (long)</translation>
+    </message>
+    <message>
+        <source>L形</source>
+        <translation>L</translation>
+    </message>
+    <message>
+        <source>T形</source>
+        <translation>T</translation>
+    </message>
+    <message>
+        <source>J形</source>
+        <translation>J</translation>
+    </message>
+    <message>
+        <source>选项</source>
+        <translation>Options</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>宽度(4-20)</source>
+        <translation>Width (4-20)</translation>
+    </message>
+    <message>
+        <source>高度(4-40)</source>
+        <translation>Height (4-40)</translation>
+    </message>
+    <message>
+        <source>游戏速度(1-9)</source>
+        <translation>Game speed (1-9)</translation>
+    </message>
+    <message>
+        <source>自动操作速度(1-9)</source>
+        <translation>Auto speed (1-9)</translation>
+    </message>
+    <message>
+        <source>方块形状选择</source>
+        <translation>Piece shapes</translation>
+    </message>
+    <message>
+        <source>缺省值</source>
+        <translation>Defaults</translation>
+    </message>
+    <message>
+        <source>保持底部行数</source>
+        <translation>Rows to keep</translation>
+    </message>
+    <message>
+        <source>每行镂空数</source>
+        <translation>Holes a row</translation>
+    </message>
+    <message>
+        <source>无比快速操作时每隔多少块显示一次（0显示下落过程）</source>
+        <translation>Extremely fast: show the board every N pieces (0: every move)</translation>
+    </message>
+    <message>
+        <source>请键入一个整数。</source>
+        <translation>Please enter an integer.</translation>
+    </message>
+    <message>
+        <source>“请填入一个在%1和%2之间的整数。”</source>
+        <translation>Please enter an integer between %1 and %2.</translation>
+    </message>
+</context>
+<context>
+    <name>CProgressDlg</name>
+    <message>
+        <source>正在自动操作</source>
+        <translation>Playing automatically</translation>
+    </message>
+    <message>
+        <source>中止</source>
+        <translation>Abort</translation>
+    </message>
+    <message>
+        <source>神秘的信息种类1: %1
+</source>
+        <translation>Mysterious message of kind 1: %1
+</translation>
+    </message>
+</context>
+<context>
+    <name>Command</name>
+    <message>
+        <source>新游戏(&amp;N)	F2</source>
+        <translation>&amp;New Game	F2</translation>
+    </message>
+    <message>
+        <source>开始一局新游戏</source>
+        <translation>Start a new game</translation>
+    </message>
+    <message>
+        <source>新游戏</source>
+        <translation>New Game</translation>
+    </message>
+    <message>
+        <source>暂停/继续游戏(&amp;P)	Pause</source>
+        <translation>&amp;Pause/Resume Game	Pause</translation>
+    </message>
+    <message>
+        <source>暂停当前游戏或者恢复当前游戏</source>
+        <translation>Pause the current game or resume it</translation>
+    </message>
+    <message>
+        <source>结束游戏(&amp;E)</source>
+        <translation>&amp;End Game</translation>
+    </message>
+    <message>
+        <source>结束当前游戏</source>
+        <translation>End the current game</translation>
+    </message>
+    <message>
+        <source>增加一行	1</source>
+        <translation>Add a Row	1</translation>
+    </message>
+    <message>
+        <source>在底部增加一行</source>
+        <translation>Add a row at the bottom</translation>
+    </message>
+    <message>
+        <source>增加一行</source>
+        <translation>Add a Row</translation>
+    </message>
+    <message>
+        <source>消去一行	2</source>
+        <translation>Remove a Row	2</translation>
+    </message>
+    <message>
+        <source>在底部消去一行</source>
+        <translation>Remove the bottom row</translation>
+    </message>
+    <message>
+        <source>消去一行</source>
+        <translation>Remove a Row</translation>
+    </message>
+    <message>
+        <source>退出(&amp;X)</source>
+        <translation>E&amp;xit</translation>
+    </message>
+    <message>
+        <source>退出应用程序；提示保存文档</source>
+        <translation>Quit the application; prompts to save documents</translation>
+    </message>
+    <message>
+        <source>退出</source>
+        <translation>Exit</translation>
+    </message>
+    <message>
+        <source>自动操作生效(&amp;O)	F5</source>
+        <translation>Aut&amp;omatic Play	F5</translation>
+    </message>
+    <message>
+        <source>启动/关闭自动操作</source>
+        <translation>Turn the automatic player on or off</translation>
+    </message>
+    <message>
+        <source>自动操作开关</source>
+        <translation>Automatic Play On/Off</translation>
+    </message>
+    <message>
+        <source>模拟手工	F6</source>
+        <translation>Simulate Manual	F6</translation>
+    </message>
+    <message>
+        <source>模拟手工操作</source>
+        <translation>Steer the piece as a person would</translation>
+    </message>
+    <message>
+        <source>模拟手工</source>
+        <translation>Simulate Manual</translation>
+    </message>
+    <message>
+        <source>总能到位	F7</source>
+        <translation>Always Reach	F7</translation>
+    </message>
+    <message>
+        <source>旋转或平移时不会被卡住</source>
+        <translation>Never get stuck when turning or sliding</translation>
+    </message>
+    <message>
+        <source>总能到位</source>
+        <translation>Always Reach</translation>
+    </message>
+    <message>
+        <source>无比快速	F8</source>
+        <translation>Extremely Fast	F8</translation>
+    </message>
+    <message>
+        <source>以最快的速度运行</source>
+        <translation>Run as fast as possible</translation>
+    </message>
+    <message>
+        <source>无比快速</source>
+        <translation>Extremely Fast</translation>
+    </message>
+    <message>
+        <source>标准算法	F9</source>
+        <translation>Standard Evaluator	F9</translation>
+    </message>
+    <message>
+        <source>使用标准算法进行自动操作</source>
+        <translation>Play automatically with the standard evaluator</translation>
+    </message>
+    <message>
+        <source>标准算法</source>
+        <translation>Standard Evaluator</translation>
+    </message>
+    <message>
+        <source>Orvane算法	F10</source>
+        <translation>Orvane Evaluator	F10</translation>
+    </message>
+    <message>
+        <source>使用网友Orvane提供的算法进行自动操作</source>
+        <translation>Play automatically with the evaluator contributed by Orvane</translation>
+    </message>
+    <message>
+        <source>Orvane算法</source>
+        <translation>Orvane Evaluator</translation>
+    </message>
+    <message>
+        <source>Orvane攻击算法	F11</source>
+        <translation>Orvane Attack Evaluator	F11</translation>
+    </message>
+    <message>
+        <source>Orvane的倾向于消两行的算法</source>
+        <translation>Orvane&apos;s evaluator that favours clearing two rows</translation>
+    </message>
+    <message>
+        <source>Orvane攻击算法</source>
+        <translation>Orvane Attack Evaluator</translation>
+    </message>
+    <message>
+        <source>设定按键(&amp;K)</source>
+        <translation>Set &amp;Keys</translation>
+    </message>
+    <message>
+        <source>设定键盘输入配置</source>
+        <translation>Choose the keys of the game</translation>
+    </message>
+    <message>
+        <source>游戏选项(&amp;O)</source>
+        <translation>Game &amp;Options</translation>
+    </message>
+    <message>
+        <source>设定宽度,高度,方块</source>
+        <translation>Set width, height, pieces</translation>
+    </message>
+    <message>
+        <source>关于 Kravona(&amp;A)...</source>
+        <translation>&amp;About Kravona...</translation>
+    </message>
+    <message>
+        <source>显示程序信息，版本号和版权</source>
+        <translation>Show program information, version and copyright</translation>
+    </message>
+    <message>
+        <source>关于</source>
+        <translation>About</translation>
+    </message>
+    <message>
+        <source>游戏(&amp;G)</source>
+        <translation>&amp;Game</translation>
+    </message>
+    <message>
+        <source>自动操作(&amp;A)</source>
+        <translation>&amp;Automatic</translation>
+    </message>
+    <message>
+        <source>选项(&amp;O)</source>
+        <translation>&amp;Options</translation>
+    </message>
+    <message>
+        <source>帮助(&amp;H)</source>
+        <translation>&amp;Help</translation>
+    </message>
+</context>
+<context>
+    <name>CommandLine</name>
+    <message>
+        <source>用法: kravona [选项] [文件]
+会自动操作的方块游戏。
+
+选项:
+  -h, --help     显示本帮助并退出
+  -v, --version  显示版本信息并退出
+
+文件只作为文档名显示，程序不读也不写它的内容。
+设置保存在 $XDG_CONFIG_HOME/Halverd Software/Kravona.conf 中（程序退出时写入）。
+算法插件 (*.dll) 放在程序旁边的 PlugIn 文件夹中；那里没有插件时使用
+$XDG_DATA_HOME/kravona/PlugIn；KRAVONA_PLUGIN_DIR 设为一个绝对路径时只用那个文件夹。
+QT_QPA_PLATFORM 没有设置时使用 X11 (xcb)。
+</source>
+        <translation>Usage: kravona [OPTION] [FILE]
+Falling-block puzzle game that can play itself.
+
+Options:
+  -h, --help     display this help and exit
+  -v, --version  output version information and exit
+
+FILE is only shown as the document&apos;s name; the program neither reads nor writes it.
+Settings are kept in $XDG_CONFIG_HOME/Halverd Software/Kravona.conf (written at exit).
+Evaluator plug-ins (*.dll) go into the PlugIn folder beside the program; when it holds none,
+$XDG_DATA_HOME/kravona/PlugIn is used; KRAVONA_PLUGIN_DIR set to an absolute folder replaces both.
+Without QT_QPA_PLATFORM the program uses X11 (xcb).
+</translation>
+    </message>
+</context>
+<context>
+    <name>KeyCaptureEdit</name>
+    <message>
+        <source>无</source>
+        <translation>None</translation>
+    </message>
+</context>
+<context>
+    <name>LockIndicators</name>
+    <message>
+        <source>大写</source>
+        <translation>CAP</translation>
+    </message>
+    <message>
+        <source>数字</source>
+        <translation>NUM</translation>
+    </message>
+    <message>
+        <source>滚动</source>
+        <translation>SCRL</translation>
+    </message>
+</context>
+</TS>

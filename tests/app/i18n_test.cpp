@@ -1,0 +1,163 @@
+// The program in the language of the user's locale (this test runs once in
+// Chinese and once in English): the texts it shows, Qt's own dialogs, and
+// every dialog's texts fitting their controls.
+#include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QStyle>
+#include <QTest>
+
+#include "app/about_dlg.h"
+#include "app/key_settings_dlg.h"
+#include "app/kravona_view.h"
+#include "app/main_frame.h"
+#include "app/message_box.h"
+#include "app/options_dlg.h"
+#include "app/progress_dlg.h"
+#include "shell_fixture.h"
+
+namespace {
+
+bool English() { return qEnvironmentVariable("KRAVONA_TEST_EXPECT") == QLatin1String("en"); }
+
+// Where a control shows something: a label's text as aligned in it, a
+// check box's indicator and text, any other control whole.
+QRect Ink(QWidget* w)
+{
+    const QFontMetrics fm(w->font());
+    if (auto* l = qobject_cast<QLabel*>(w)) {
+        const QSize text(fm.horizontalAdvance(l->text()), fm.height());
+        return QStyle::alignedRect(l->layoutDirection(), l->alignment(), text, l->contentsRect())
+            .translated(l->pos());
+    }
+    if (auto* c = qobject_cast<QCheckBox*>(w)) {
+        const QSize hint = c->sizeHint();
+        return QRect(c->x(), c->y() + (c->height() - fm.height()) / 2, hint.width(), fm.height());
+    }
+    return w->geometry();
+}
+
+// Every text of the dialog's own controls within its control, and nothing
+// shown over another control or outside the dialog.
+void CheckFits(QWidget* dlg)
+{
+    const QList<QWidget*> controls = dlg->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+    QVERIFY(!controls.isEmpty());
+    for (QWidget* w : controls) {
+        if (!w->isVisible())
+            continue;
+        const QFontMetrics fm(w->font());
+        QString text;
+        int room = 0;
+        if (auto* l = qobject_cast<QLabel*>(w)) {
+            text = l->text();
+            room = l->contentsRect().width();
+        } else if (auto* c = qobject_cast<QCheckBox*>(w)) {
+            text = c->text();
+            room = c->width() - (c->sizeHint().width() - fm.horizontalAdvance(text));
+        } else if (auto* b = qobject_cast<QPushButton*>(w)) {
+            text = b->text();
+            room = b->width() - 6;
+        } else if (auto* g = qobject_cast<QGroupBox*>(w)) {
+            text = g->title();
+            room = g->width() - 16;
+        } else if (auto* e = qobject_cast<QLineEdit*>(w)) {
+            text = e->text();
+            room = e->width() - 8;
+        }
+        const QString what = QStringLiteral("%1 \"%2\"").arg(dlg->windowTitle(), text);
+        QVERIFY2(fm.horizontalAdvance(text) <= room, qPrintable(what + QStringLiteral(" is wider than its control")));
+        QVERIFY2(dlg->rect().contains(Ink(w)), qPrintable(what + QStringLiteral(" lies outside the dialog")));
+        if (qobject_cast<QGroupBox*>(w))
+            continue;  // it frames the check boxes
+        for (QWidget* other : controls)
+            if (other != w && other->isVisible() && !qobject_cast<QGroupBox*>(other))
+                QVERIFY2(!Ink(w).intersects(Ink(other)),
+                         qPrintable(what + QStringLiteral(" overlaps ") + other->metaObject()->className() +
+                                    QStringLiteral(" \"") + other->property("text").toString() + QStringLiteral("\"")));
+    }
+}
+
+template <typename T>
+void OpenAndCheck(const std::function<void()>& open, QString* title)
+{
+    WhenModal<T>([title](T* dlg) {
+        *title = dlg->windowTitle();
+        CheckFits(dlg);
+        dlg->reject();
+    });
+    open();
+}
+
+}  // namespace
+
+class I18nTest : public QObject {
+    Q_OBJECT
+private slots:
+    void textsAreInTheChosenLanguage();
+    void everyDialogFits();
+};
+
+void I18nTest::textsAreInTheChosenLanguage()
+{
+    Shell shell;
+    CMainFrame* frame = shell.app->Frame();
+    const bool en = English();
+    QCOMPARE(frame->windowTitle(), en ? QStringLiteral("Kravona - Untitled") : QStringLiteral("Kravona - 无标题"));
+    QStringList titles;
+    for (QAction* a : frame->menuBar()->actions())
+        titles << a->text();
+    QCOMPARE(titles, en ? QStringList({"&Game", "&Automatic", "&Options", "&Help"})
+                        : QStringList({"游戏(&G)", "自动操作(&A)", "选项(&O)", "帮助(&H)"}));
+    QCOMPARE(frame->Action(ID_HELPER_ON)->text(), en ? QStringLiteral("Aut&omatic Play\tF5")
+                                                     : QStringLiteral("自动操作生效(&O)\tF5"));
+    QCOMPARE(frame->Action(ID_GAME_NEW)->toolTip(), en ? QStringLiteral("New Game") : QStringLiteral("新游戏"));
+    QCOMPARE(frame->statusBar()->findChild<QLabel*>()->text(), en ? QStringLiteral("Ready") : QStringLiteral("就绪"));
+
+    // Qt's own buttons and dialogs speak the same language.
+    QString ok;
+    WhenModal<QMessageBox>([&](QMessageBox* box) {
+        ok = box->button(QMessageBox::Ok)->text();
+        box->accept();
+    });
+    KravonaMessageBox(QStringLiteral("?"));
+    QCOMPARE(ok, en ? QStringLiteral("OK") : QStringLiteral("确定"));
+    QString open, cancel;
+    WhenModal<QFileDialog>([&](QFileDialog* dlg) {
+        open = dlg->windowTitle();
+        if (auto* box = dlg->findChild<QDialogButtonBox*>())
+            cancel = box->button(QDialogButtonBox::Cancel)->text();
+        dlg->reject();
+    });
+    frame->RunCommand(ID_FILE_OPEN);
+    QCOMPARE(open, en ? QStringLiteral("Open") : QStringLiteral("打开"));
+    QCOMPARE(cancel, en ? QStringLiteral("Cancel") : QStringLiteral("取消"));
+}
+
+void I18nTest::everyDialogFits()
+{
+    Shell shell;
+    CMainFrame* frame = shell.app->Frame();
+    QString title;
+    OpenAndCheck<COptionsDlg>([&] { frame->RunCommand(ID_GAME_OPTIONS); }, &title);
+    QCOMPARE(title, English() ? QStringLiteral("Options") : QStringLiteral("选项"));
+    OpenAndCheck<CKeySettingsDlg>([&] { frame->RunCommand(ID_KEY_SETTINGS); }, &title);
+    QCOMPARE(title, English() ? QStringLiteral("Keys") : QStringLiteral("键盘设定"));
+    OpenAndCheck<CAboutDlg>([&] { frame->RunCommand(ID_APP_ABOUT); }, &title);
+    QCOMPARE(title, English() ? QStringLiteral("About Kravona") : QStringLiteral("关于 Kravona"));
+    // The progress dialog is modeless.
+    CProgressDlg progress;
+    QVERIFY(progress.CreateModeless());
+    QVERIFY(QTest::qWaitForWindowExposed(&progress));
+    CheckFits(&progress);
+}
+
+QTEST_MAIN(I18nTest)
+#include "i18n_test.moc"
