@@ -184,7 +184,7 @@
     </message>
     <message>
         <source>每行镂空数</source>
-        <translation>Holes a row</translation>
+        <translation>Holes per row</translation>
     </message>
     <message>
         <source>无比快速操作时每隔多少块显示一次（0显示下落过程）</source>
