@@ -13,6 +13,9 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# Not libraries, so dpkg-shlibdeps cannot see them: the Chinese texts need a
+# font with their glyphs, and Qt's own dialogs their Chinese translation.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-wqy-zenhei | fonts-noto-cjk, qt6-translations-l10n")
 # The sample plug-ins carry the .dll name the plug-in folder looks for; they
 # link nothing of the system.
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS OFF)

@@ -1,5 +1,5 @@
-// A SIGTERM is a normal close: the settings are written, whether the
-// program is idle, runs the fast-play loop or shows a dialog.
+// SIGTERM, SIGHUP and SIGINT are a normal close: the settings are written,
+// whether the program is idle, runs the fast-play loop or shows a dialog.
 #include <csignal>
 
 #include <QDir>
@@ -41,18 +41,28 @@ int Stored(const char* name)
 class QuitTest : public QObject {
     Q_OBJECT
 private slots:
-    void termWhenIdleWritesSettings();
+    void signalWhenIdleWritesSettings_data();
+    void signalWhenIdleWritesSettings();
     void termDuringFastPlayEndsTheRunThenWrites();
     void termWithADialogOpenCancelsItThenWrites();
 };
 
-void QuitTest::termWhenIdleWritesSettings()
+void QuitTest::signalWhenIdleWritesSettings_data()
 {
+    QTest::addColumn<int>("signal");
+    QTest::newRow("SIGTERM") << SIGTERM;
+    QTest::newRow("SIGHUP") << SIGHUP;
+    QTest::newRow("SIGINT") << SIGINT;
+}
+
+void QuitTest::signalWhenIdleWritesSettings()
+{
+    QFETCH(int, signal);
     Shell shell;
     QTest::keyClick(shell.app->View(), Qt::Key_F7);
     QTest::keyClick(shell.app->View(), Qt::Key_F10);
     QVERIFY(!QFile::exists(ConfFile()));
-    RunUntilClosed(shell, [] { std::raise(SIGTERM); });
+    RunUntilClosed(shell, [signal] { std::raise(signal); });
     QCOMPARE(Stored("HelperType"), 1);
     QCOMPARE(Stored("EvalueateType"), 1);
 }

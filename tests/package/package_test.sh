@@ -25,6 +25,10 @@ depends=$(dpkg-deb -f "$deb" Depends)
 for lib in libc6 libstdc++6 libqt6widgets6 libqt6gui6 libx11-6; do
   tr ',|' '\n\n' <<<"$depends" | awk '{print $1}' | grep -qx "$lib" || fail "Depends lacks $lib: $depends"
 done
+recommends=$(dpkg-deb -f "$deb" Recommends)
+for p in fonts-wqy-zenhei qt6-translations-l10n; do
+  [[ "$recommends" == *"$p"* ]] || fail "Recommends lacks $p: $recommends"
+done
 [ "$(dpkg-deb -f "$deb" Package)" = kravona ] || fail "package name"
 [ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "version $(dpkg-deb -f "$deb" Version), not $version"
 
