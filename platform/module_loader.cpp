@@ -2,11 +2,16 @@
 
 #include <dirent.h>
 #include <dlfcn.h>
+#include <elf.h>
+#include <fcntl.h>
+#include <link.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
 #include <climits>
+#include <cstring>
 
 namespace krv {
 
@@ -68,8 +73,61 @@ std::vector<std::string> FindDllFiles(const std::string& folder)
     return names;
 }
 
+namespace {
+
+bool ReadAt(int fd, void* buffer, size_t size, off_t offset)
+{
+    return pread(fd, buffer, size, offset) == static_cast<ssize_t>(size);
+}
+
+// Why the file must not reach the loader, or null: it must be a regular
+// file with an ELF header of this process's kind whose load segments all
+// lie within it. The loader maps segments without looking at the file's
+// size, and touching a page past its end (a half-copied library) is a
+// SIGBUS; a FIFO is never opened for reading.
+const char* Refusal(const std::string& path)
+{
+    struct stat st {};
+    if (stat(path.c_str(), &st) != 0)
+        return "cannot be read";
+    if (!S_ISREG(st.st_mode))
+        return "not a regular file";
+    // Non-blocking in case the name was swapped for a FIFO since.
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
+        return "cannot be read";
+    const char* refusal = nullptr;
+    ElfW(Ehdr) header {};
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
+        refusal = "not a regular file";
+    else if (!ReadAt(fd, &header, sizeof header, 0) || std::memcmp(header.e_ident, ELFMAG, SELFMAG) != 0 ||
+             header.e_ident[EI_CLASS] != (sizeof(void*) == 8 ? ELFCLASS64 : ELFCLASS32) ||
+             header.e_phentsize != sizeof(ElfW(Phdr)) || header.e_phnum == 0)
+        refusal = "not a shared library of this machine";
+    const uint64_t size = static_cast<uint64_t>(st.st_size);
+    if (!refusal && (header.e_phoff > size ||
+                     static_cast<uint64_t>(header.e_phnum) * sizeof(ElfW(Phdr)) > size - header.e_phoff))
+        refusal = "truncated: the file ends before its program headers";
+    for (unsigned i = 0; !refusal && i < header.e_phnum; ++i) {
+        ElfW(Phdr) segment {};
+        if (!ReadAt(fd, &segment, sizeof segment, static_cast<off_t>(header.e_phoff + i * sizeof segment)))
+            refusal = "cannot be read";
+        else if (segment.p_type == PT_LOAD && (segment.p_offset > size || segment.p_filesz > size - segment.p_offset))
+            refusal = "truncated: the file ends before one of its load segments";
+    }
+    close(fd);
+    return refusal;
+}
+
+}  // namespace
+
 void* OpenModule(const std::string& path, std::string* error)
 {
+    if (const char* refusal = Refusal(path)) {
+        if (error)
+            *error = path + ": " + refusal;
+        return nullptr;
+    }
     void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!module && error) {
         const char* message = dlerror();

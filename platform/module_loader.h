@@ -14,7 +14,9 @@ std::string ExecutableDirectory();
 std::vector<std::string> FindDllFiles(const std::string& folder);
 
 // Shared-library loading; a null handle means the file could not be loaded,
-// and the loader's message then goes to `error` when given.
+// and the reason then goes to `error` when given. Only regular files whose
+// ELF program headers' load segments lie within the file reach the loader;
+// anything else is refused before it is opened.
 void* OpenModule(const std::string& path, std::string* error = nullptr);
 void* ModuleSymbol(void* module, const char* name);
 void CloseModule(void* module);

@@ -4,6 +4,8 @@
 
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <utility>
 #include <vector>
 
@@ -72,6 +74,43 @@ TEST_F(PluginLoading, UnusableFilesAreSkippedSilently)
         EXPECT_FALSE(IsLoaded(path)) << path << " was refused but stays loaded";
     ClearPluginSlots();
     EXPECT_TRUE(IsLoaded(usable)) << "a plug-in that loaded stays loaded";
+}
+
+// A half-copied library: the ELF header and perhaps some segments, not all.
+// The loader would map the missing ones and fault on touching them.
+TEST_F(PluginLoading, TruncatedLibrariesAreSkipped)
+{
+    std::ifstream whole(PROBELET_LOW, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(whole)), std::istreambuf_iterator<char>());
+    // The sample's four load segments start at 0, 4 kB, 8 kB and 12 kB.
+    ASSERT_GT(bytes.size(), 12288u);
+    for (const size_t size : {size_t{16}, size_t{64}, size_t{300}, size_t{4096}, size_t{8192}, size_t{12000}}) {
+        ClearPluginSlots();
+        PluginFolder folder;
+        const std::string truncated = folder.AddFile("a-half-copied.dll", bytes.substr(0, size));
+        folder.AddFixture("beta", "b.dll");
+        LoadPluginsFrom(folder.Path());
+        EXPECT_EQ(SlotNames(), (std::vector<std::string>{"-", "-", "Beta"})) << size << " bytes";
+        EXPECT_FALSE(IsLoaded(truncated)) << size << " bytes";
+    }
+    // The whole file under the same name still loads.
+    ClearPluginSlots();
+    PluginFolder folder;
+    folder.AddFile("a-whole.dll", bytes);
+    LoadPluginsFrom(folder.Path());
+    EXPECT_STREQ(PluginSlots[2].name, "\xCB\xE6\xCA\xB1\xB1\xA3\xB3\xD6\xD7\xEE\xB5\xCD");
+}
+
+// Opening a FIFO for reading waits for a writer that never comes.
+TEST_F(PluginLoading, FifosAndOtherSpecialFilesAreNeverOpened)
+{
+    PluginFolder folder;
+    const std::string fifo = folder.Path() + "/a-fifo.dll";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+    ASSERT_EQ(symlink("/dev/zero", (folder.Path() + "/b-device.dll").c_str()), 0);
+    folder.AddFixture("gamma", "c.dll");
+    LoadPluginsFrom(folder.Path());
+    EXPECT_EQ(SlotNames(), (std::vector<std::string>{"-", "-", "Gamma"}));
 }
 
 TEST_F(PluginLoading, UnreadableFileIsSkipped)
