@@ -6,9 +6,14 @@
 
 #include "ai/evaluator.h"
 #include "engine/settings.h"
+#include "platform/crash_note.h"
 #include "platform/module_loader.h"
 
 PluginSlot PluginSlots[3] = {};
+
+// The slots EvaluateSelected calls on this thread: PluginSlots unless a game
+// has instances of its own.
+thread_local constinit const PluginSlot* threadSlots = nullptr;
 
 namespace {
 
@@ -28,6 +33,11 @@ bool NameFits(const char* text, size_t& length)
 bool LoadPlugin(PluginSlot& slot, const std::string& path, std::string* whyNot)
 {
     slot.loaded = false;
+    if (path.size() >= sizeof slot.path) {
+        if (whyNot)
+            *whyNot = "the path is too long";
+        return false;
+    }
     std::string reason;
     void* module = krv::OpenModule(path, &reason);
     if (!module) {
@@ -61,8 +71,10 @@ bool LoadPlugin(PluginSlot& slot, const std::string& path, std::string* whyNot)
     if (!NameFits(name, length))
         return refuse("GetName returned a name of 1024 bytes or more");
     std::memcpy(slot.name, name, length + 1);
+    std::memcpy(slot.path, path.c_str(), path.size() + 1);
     slot.evaluate = evaluate;
     slot.loaded = true;
+    krv::InstallCrashNote();
     return true;
 }
 
@@ -134,10 +146,14 @@ int32_t EvaluateSelected(int32_t kind, const CBoard& board, int32_t firstCleared
         builtin = EvaluateOrvaneAttack;
     else
         kind = 0;
-    const PluginSlot& slot = PluginSlots[kind];
-    if (slot.loaded)
-        return slot.evaluate(&board.grid[kSpawnRows][0], theSettings.Width, theSettings.Height, firstCleared,
-                             secondCleared, lowestHeight);
+    const PluginSlot& slot = (threadSlots ? threadSlots : PluginSlots)[kind];
+    if (slot.loaded) {
+        krv::crashCulprit = slot.path;
+        const int32_t score = slot.evaluate(&board.grid[kSpawnRows][0], theSettings.Width, theSettings.Height,
+                                            firstCleared, secondCleared, lowestHeight);
+        krv::crashCulprit = nullptr;
+        return score;
+    }
     return builtin(board, firstCleared, secondCleared, lowestHeight);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@ struct PluginSlot {
     bool loaded;
     char name[1024];
     KravonaEvaluateFn evaluate;
+    char path[4096] = {};  // the file it came from, as listed; named when the plug-in crashes
 };
 
 // Slot k serves evaluator kind k. All empty until LoadPlugins runs.
@@ -47,6 +49,34 @@ PluginFolderChoice ChoosePluginFolder(const std::string& executableDirectory, co
                                 const char* xdgDataHome, const char* home);
 // Empties all three slots (modules that loaded stay loaded). For tests.
 void ClearPluginSlots();
+
+// A fresh instance of every loaded plug-in for one game: each slot's file,
+// with the files beside it that share its stem (a weights file, say), is
+// copied into a private folder and loaded from there, so that no state of a
+// plug-in carries over from another game or reaches across threads. While
+// it exists, EvaluateSelected on the constructing thread calls these
+// instances; names, paths and the loaded flags stay those of PluginSlots.
+// The copies are unloaded and removed when it is destroyed.
+class FreshPluginInstances {
+public:
+    // Throws PluginCopyError when a copy cannot be made or loaded.
+    FreshPluginInstances();
+    ~FreshPluginInstances();
+    FreshPluginInstances(const FreshPluginInstances&) = delete;
+    FreshPluginInstances& operator=(const FreshPluginInstances&) = delete;
+
+private:
+    void Release();
+
+    PluginSlot slots_[3] = {};
+    void* modules_[3] = {};
+    std::string folder_;
+    const PluginSlot* previous_ = nullptr;
+};
+
+struct PluginCopyError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
 
 // The score of a candidate board with evaluator kind `kind`: the plug-in of
 // that kind's slot when loaded, else the built-in evaluator. Kinds other than

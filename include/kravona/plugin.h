@@ -49,8 +49,13 @@ typedef const char* (*KravonaGetNameFn)(void);
  * lowestHeight  height of the lowest column before the two placements
  *               (bottom row = 1), or 0 when a column was empty.
  *
- * The function may be called from several threads at once (kravona-cli
- * arena): keep no mutable state. */
+ * One loaded instance of a plug-in is never called from two threads at
+ * once, so it may keep state of its own (static variables). kravona-cli
+ * arena plays its games in parallel, but loads a fresh instance of the
+ * plug-in for every game: a private copy of the file, together with the
+ * files beside it that share its stem (Name.weights for Name.dll, say),
+ * unloaded and removed after the game. State therefore never carries over
+ * from one game to the next. */
 typedef int32_t (*KravonaEvaluateFn)(const uint8_t* cells, int32_t width, int32_t height, int32_t firstCleared,
                                      int32_t secondCleared, int32_t lowestHeight);
 
