@@ -6,7 +6,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -31,15 +33,25 @@ std::string EmptyBoard(int width = 10, int height = 20)
     return s;
 }
 
-CliRun Cli(const std::string& args, const std::string& input = "")
+std::filesystem::path TestDirectory()
 {
     const std::filesystem::path dir = std::filesystem::temp_directory_path() /
                                       ("kravona-cli-test-" + std::to_string(getpid()));
     std::filesystem::create_directories(dir);
+    return dir;
+}
+
+// Runs kravona-cli with `input` on standard input, or with the file `inputFile`
+// there when one is given; standard output goes to `outputFile` when one is given.
+CliRun Cli(const std::string& args, const std::string& input = "", const std::string& inputFile = "",
+           const std::string& outputFile = "", const std::string& environment = "")
+{
+    const std::filesystem::path dir = TestDirectory();
     const auto in = dir / "in", out = dir / "out", err = dir / "err";
     std::ofstream(in) << input;
-    const std::string cmd = std::string(KRAVONA_CLI) + " " + args + " <" + in.string() + " >" + out.string() +
-                            " 2>" + err.string();
+    const std::string cmd = environment + " " + std::string(KRAVONA_CLI) + " " + args + " <" + (inputFile.empty() ? in.string() : inputFile) +
+                            " >" + (outputFile.empty() ? out.string() : outputFile) + " 2>" + err.string();
+    std::filesystem::remove(out);
     CliRun r;
     r.status = std::system(cmd.c_str());
     std::stringstream o, e;
@@ -126,12 +138,66 @@ TEST(Cli, RefusesBadRequestsWithOneLine)
         {"play --seed 1 --disable Q", "", "--disable"},
         {"play --seed 1 --speed 3", "", "--speed"},
         {"arena --threads 0 --games 1", "", "--threads"},
+        // What the option parser itself refuses, and numbers past any integer type.
+        {"play", "", "--seed is required"},
+        {"play --seed 1 --bogus", "", "--bogus"},
+        {"play --seed abc", "", "--seed: abc is not a whole number"},
+        {"play --seed 4294967296", "", "--seed: 4294967296 is outside 0..4294967295"},
+        {"play --seed 18446744073709551616", "", "--seed: 18446744073709551616 is outside 0..4294967295"},
+        {"arena --games 99999999999", "", "--games: 99999999999 is outside 1..1000000"},
+        {"frobnicate", "", "subcommand"},
+        // The seeds of all the games must be seeds.
+        {"arena --seed 4294967295 --games 3", "", "--seed: 4294967295 with --games 3"},
+        // Columns far outside the board, checked before any cell arithmetic.
+        {"plan --current O --next O --column 2147483647", EmptyBoard(), "--column"},
+        {"plan --current O --next O --column -2147483648", EmptyBoard(), "--column"},
+        {"plan --current O --next O --column 12", EmptyBoard(), "--column: 12 is outside -3..9"},
+        {"plan --current O --next O --row 2147483647", EmptyBoard(), "--row"},
+        {"evaluate --lowest-height 2147483647", EmptyBoard(), "--lowest-height"},
     };
     for (const auto& c : cases) {
         const CliRun r = Cli(c.args, c.input);
-        EXPECT_NE(r.status, 0) << c.args;
+        ASSERT_TRUE(WIFEXITED(r.status)) << c.args;
+        EXPECT_EQ(WEXITSTATUS(r.status), 2) << c.args << ": the one exit status of a refused request";
         EXPECT_TRUE(r.out.empty()) << c.args;
         EXPECT_NE(r.err.find(c.mentions), std::string::npos) << c.args << ": " << r.err;
+        EXPECT_EQ(r.err.rfind("kravona-cli: ", 0), 0u) << c.args << ": " << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << c.args << ": " << r.err;
+    }
+}
+
+TEST(Cli, TheLastSeedsArePlayedAsTheHeaderSays)
+{
+    const nlohmann::json j = Json(Cli("arena --seed 4294967294 --games 2 --pieces 1 --evaluator 0 --json"));
+    ASSERT_EQ(j["evaluators"][0]["games"].size(), 2u);
+    EXPECT_EQ(j["evaluators"][0]["games"][0]["seed"], 4294967294u);
+    EXPECT_EQ(j["evaluators"][0]["games"][1]["seed"], 4294967295u);
+}
+
+TEST(Cli, StandardInputIsReadOnlyAsFarAsABoardCanGo)
+{
+    // A board padded with blank lines to the limit is still read; a byte more is refused.
+    std::string padded = EmptyBoard();
+    padded += std::string(4096 - padded.size(), '\n');
+    EXPECT_EQ(Json(Cli("evaluate", padded))["score"], 2400);
+    for (const auto& [input, file] : {std::pair<std::string, std::string>{padded + "\n", ""}, {"", "/dev/zero"}}) {
+        const CliRun r = Cli("plan --current O --next O", input, file);
+        EXPECT_EQ(WEXITSTATUS(r.status), 2) << file;
+        EXPECT_NE(r.err.find("more than 4096 bytes"), std::string::npos) << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    }
+}
+
+TEST(Cli, AResultThatCannotBeWrittenIsAFailure)
+{
+    for (const char* args : {"play --seed 1 --pieces 10", "plan --current O --next O", "evaluate",
+                             "arena --games 2 --pieces 10 --evaluator 0", "arena --games 2 --pieces 10 --json"}) {
+        const CliRun r = Cli(args, EmptyBoard(), "", "/dev/full");
+        ASSERT_TRUE(WIFEXITED(r.status)) << args;
+        EXPECT_EQ(WEXITSTATUS(r.status), 1) << args;
+        EXPECT_NE(r.err.find("could not be written to standard output: No space left on device"), std::string::npos)
+            << args << ": " << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << args << ": " << r.err;
     }
 }
 
@@ -173,35 +239,206 @@ TEST(Cli, PlayEndsWithTheGame)
     EXPECT_EQ(j["board"].size(), 4u);
 }
 
-TEST(Cli, InterruptStopsPlayAndStillReports)
+// A folder holding one copy of a test plug-in, named `file`; it takes slot 2.
+std::string PlugInFolder(const std::string& fixture, const std::string& file = "")
 {
-    const std::filesystem::path out = std::filesystem::temp_directory_path() / "kravona-cli-interrupt.json";
-    // The child starts with SIGINT blocked, so the interrupt waits for the
-    // program's handler however slowly it starts.
-    sigset_t interrupt, previous;
-    sigemptyset(&interrupt);
-    sigaddset(&interrupt, SIGINT);
-    sigprocmask(SIG_BLOCK, &interrupt, &previous);
-    const pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        const int fd = ::open(out.c_str(), O_CREAT | O_TRUNC | O_WRONLY, 0644);
-        dup2(fd, 1);
-        execl(KRAVONA_CLI, KRAVONA_CLI, "play", "--seed", "5", "--pieces", "100000000", "--width", "20", nullptr);
-        _exit(127);
+    const std::filesystem::path folder = TestDirectory() / ("plugins-" + fixture);
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    std::filesystem::copy_file(std::string(KRAVONA_CLI_FIXTURES) + "/" + fixture + ".dll",
+                               folder / (file.empty() ? fixture + ".dll" : file));
+    return folder.string();
+}
+
+// kravona-cli started on its own, standard error on a pipe the test reads.
+class Running {
+public:
+    explicit Running(const std::vector<std::string>& args, const std::vector<std::string>& env = {},
+                     const std::string& input = "/dev/null")
+    {
+        int err[2];
+        EXPECT_EQ(pipe(err), 0);
+        out_ = TestDirectory() / "running-out";
+        pid_ = fork();
+        if (pid_ == 0) {
+            dup2(::open(input.c_str(), O_RDONLY), 0);
+            dup2(::open(out_.c_str(), O_CREAT | O_TRUNC | O_WRONLY, 0644), 1);
+            dup2(err[1], 2);
+            close(err[0]);
+            for (const std::string& e : env)
+                putenv(const_cast<char*>(e.c_str()));
+            std::vector<char*> argv{const_cast<char*>(KRAVONA_CLI)};
+            for (const std::string& a : args)
+                argv.push_back(const_cast<char*>(a.c_str()));
+            argv.push_back(nullptr);
+            execv(KRAVONA_CLI, argv.data());
+            _exit(127);
+        }
+        close(err[1]);
+        err_ = err[0];
     }
-    sigprocmask(SIG_SETMASK, &previous, nullptr);
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    kill(pid, SIGINT);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
-    std::ifstream in(out);
-    const nlohmann::json j = nlohmann::json::parse(in);
-    EXPECT_GT(j["placements"].get<int>(), 0);
-    EXPECT_LT(j["placements"].get<int>(), 100000000);
-    EXPECT_FALSE(j["gameOver"].get<bool>());
+    ~Running()
+    {
+        if (pid_ > 0 && !reaped_) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
+        close(err_);
+    }
+    // Standard error up to and with the first line containing `text` (or all of it, when it never comes).
+    std::string WaitForLine(const std::string& text)
+    {
+        char c;
+        while (err_text_.find(text) == std::string::npos || err_text_.back() != '\n') {
+            if (read(err_, &c, 1) != 1)
+                break;
+            err_text_ += c;
+        }
+        return err_text_;
+    }
+    void Signal(int sig) { kill(pid_, sig); }
+    // The wait status, or -1 when the process is still running after `seconds`.
+    int Wait(double seconds)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        int status = 0;
+        while (waitpid(pid_, &status, WNOHANG) == 0) {
+            if (std::chrono::steady_clock::now() > end)
+                return -1;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        reaped_ = true;
+        return status;
+    }
+    std::string Output() const
+    {
+        std::stringstream o;
+        o << std::ifstream(out_).rdbuf();
+        return o.str();
+    }
+    std::string Errors()
+    {
+        char buffer[4096];
+        for (ssize_t n; (n = read(err_, buffer, sizeof buffer)) > 0;)
+            err_text_.append(buffer, static_cast<size_t>(n));
+        return err_text_;
+    }
+
+private:
+    pid_t pid_ = -1;
+    int err_ = -1;
+    bool reaped_ = false;
+    std::filesystem::path out_;
+    std::string err_text_;
+};
+
+// Each run is signalled once its plug-in wrote its first line: the handlers
+// are in place by then. The plug-in takes 1 ms over a call, so the next
+// display point comes within a second; the slow one takes 50 ms, so a
+// placement takes half a minute.
+TEST(Cli, TheFirstStopSignalEndsTheRunAtItsNextPointWithItsResult)
+{
+    const std::string quick = PlugInFolder("quick");
+    for (const int sig : {SIGINT, SIGTERM}) {
+        {
+            Running play({"play", "--seed", "5", "--pieces", "100000000", "--evaluator", "2", "--plugins", quick});
+            play.WaitForLine("evaluating");
+            play.Signal(sig);
+            const int status = play.Wait(60);
+            ASSERT_NE(status, -1) << "play still runs after signal " << sig;
+            ASSERT_TRUE(WIFEXITED(status)) << sig;
+            EXPECT_EQ(WEXITSTATUS(status), 0);
+            const nlohmann::json j = nlohmann::json::parse(play.Output());
+            EXPECT_LT(j["placements"].get<int>(), 100000000);
+            EXPECT_FALSE(j["gameOver"].get<bool>());
+        }
+        {
+            Running arena({"arena", "--games", "8", "--threads", "2", "--evaluator", "2", "--evaluator", "0",
+                           "--plugins", quick});
+            arena.WaitForLine("evaluating");
+            arena.Signal(sig);
+            const int status = arena.Wait(60);
+            ASSERT_NE(status, -1) << "arena still runs after signal " << sig;
+            ASSERT_TRUE(WIFEXITED(status)) << sig;
+            EXPECT_EQ(WEXITSTATUS(status), 0);
+            const std::string table = arena.Output();
+            EXPECT_NE(table.find("(interrupted)"), std::string::npos) << table;
+            EXPECT_NE(table.find("2 quick"), std::string::npos) << table;
+        }
+    }
+}
+
+TEST(Cli, ASecondStopSignalEndsTheRunAtOnce)
+{
+    const std::string slow = PlugInFolder("slow");
+    for (const auto& [first, second] : {std::pair{SIGINT, SIGINT}, {SIGTERM, SIGINT}, {SIGINT, SIGTERM}}) {
+        Running play({"play", "--seed", "5", "--pieces", "10", "--evaluator", "2", "--plugins", slow});
+        play.WaitForLine("evaluating");
+        play.Signal(first);
+        play.WaitForLine("stopping");  // else the two could arrive as one
+        play.Signal(second);
+        const int status = play.Wait(10);
+        ASSERT_NE(status, -1) << "still running after signals " << first << ", " << second;
+        ASSERT_TRUE(WIFSIGNALED(status));
+        EXPECT_EQ(WTERMSIG(status), second);
+    }
+}
+
+// A plug-in whose scores follow a static count of its calls: only instances
+// of its own for every game keep the games those of `play`.
+TEST(Cli, ArenaGamesEachGetFreshPlugInInstances)
+{
+    const std::string folder = PlugInFolder("counter");
+    const std::filesystem::path tmp = TestDirectory() / "tmp";
+    std::filesystem::create_directories(tmp);
+    const std::string args = "arena --games 8 --seed 3 --pieces 400 --json --evaluator 2 --plugins " + folder;
+    const nlohmann::json one = Json(Cli(args + " --threads 1"));
+    const nlohmann::json eight = Json(Cli(args + " --threads 8", "", "", "", "TMPDIR=" + tmp.string()));
+    EXPECT_TRUE(std::filesystem::is_empty(tmp)) << "the copies are removed after their games";
+    const nlohmann::json& a = one["evaluators"][0];
+    const nlohmann::json& b = eight["evaluators"][0];
+    EXPECT_EQ(a["evaluator"], "counter");
+    ASSERT_EQ(a["games"].size(), 8u);
+    ASSERT_EQ(b["games"].size(), 8u);
+    for (size_t g = 0; g < 8; ++g) {
+        EXPECT_EQ(WithoutTimings(a["games"][g]), WithoutTimings(b["games"][g])) << g;
+        nlohmann::json played = WithoutTimings(Json(Cli("play --pieces 400 --evaluator 2 --plugins " + folder +
+                                                        " --seed " + std::to_string(3 + g))));
+        played["seed"] = 3 + g;
+        EXPECT_EQ(WithoutTimings(a["games"][g]), played) << g;
+    }
+    EXPECT_EQ(a["meanLines"], b["meanLines"]);
+}
+
+TEST(Cli, ACrashingPlugInIsNamedBeforeTheProcessDies)
+{
+    // The sanitizers' own handlers would report the crash in their words instead.
+    const std::vector<std::string> env = {"ASAN_OPTIONS=handle_segv=0:handle_abort=0"};
+    const struct {
+        const char* fixture;
+        int sig;
+        const char* name;
+        std::vector<std::string> args;
+    } cases[] = {
+        {"segv", SIGSEGV, "SIGSEGV", {"evaluate", "--evaluator", "2"}},
+        {"abort", SIGABRT, "SIGABRT", {"evaluate", "--evaluator", "2"}},
+        {"segv", SIGSEGV, "SIGSEGV", {"arena", "--games", "4", "--threads", "2", "--evaluator", "2"}},
+    };
+    for (const auto& c : cases) {
+        const std::string folder = PlugInFolder(c.fixture, "Crashes.dll");
+        std::vector<std::string> args = c.args;
+        args.insert(args.end(), {"--plugins", folder});
+        const std::string board = TestDirectory() / "board";
+        std::ofstream(board) << EmptyBoard();
+        Running run(args, env, board);
+        const int status = run.Wait(60);
+        ASSERT_NE(status, -1) << c.args[0];
+        ASSERT_TRUE(WIFSIGNALED(status)) << c.args[0];
+        EXPECT_EQ(WTERMSIG(status), c.sig) << c.args[0];
+        const std::string err = run.Errors();
+        // The file as listed, not the arena's private copy of it.
+        EXPECT_EQ(err, "kravona-cli: the plug-in " + folder + "/Crashes.dll crashed (" + c.name + ")\n") << c.args[0];
+    }
 }
 
 TEST(Cli, ArenaGivesTheSameGamesOnAnyThreadCountAndMatchesPlay)

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <iostream>
 #include <memory>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -107,13 +108,12 @@ void DrawProgress(int done, int total, long long placements, double elapsed, dou
 
 int RunArena(ArenaArgs& a)
 {
-    RequireRange("--games", a.games, 1, 1000000);
-    RequireRange("--seed", a.seed, 0, 0xFFFFFFFFLL);
-    RequireRange("--pieces", a.pieces, 1, 1000000000);
+    // Seeds are 32 bits: the games' seeds must not wrap around to 0.
+    if (a.seed + a.games - 1 > 0xFFFFFFFFLL)
+        throw UsageError("--seed: " + std::to_string(a.seed) + " with --games " + std::to_string(a.games) +
+                         " runs past the last seed, 4294967295");
     if (a.evaluators.empty())
         a.evaluators = {0, 1, 2};
-    for (int k : a.evaluators)
-        RequireRange("--evaluator", k, 0, 2);
     const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
     if (!a.threadsGiven)
         a.threads = cores;
@@ -134,26 +134,40 @@ int RunArena(ArenaArgs& a)
     const int totalGames = a.games * static_cast<int>(runs.size());
     std::atomic<long long> placementsDone{0};
     std::atomic<int> gamesDone{0};
+    std::mutex failureLock;
+    std::string failure;  // set once; every thread stops at its next game
+    std::atomic<bool> failed{false};
     const auto start = std::chrono::steady_clock::now();
     auto elapsed = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(); };
 
     // Evaluators run one after the other so each gets the machine to itself
     // and its placements per second mean something; a batch's games share the threads.
     for (EvaluatorRun& run : runs) {
-        if (interrupted)
+        if (StopRequested() || failed)
             break;
         std::atomic<int> nextGame{0};
         const auto batchStart = std::chrono::steady_clock::now();
         auto worker = [&] {
-            for (int g; (g = nextGame.fetch_add(1)) < a.games && !interrupted;) {
+            for (int g; (g = nextGame.fetch_add(1)) < a.games && !StopRequested() && !failed;) {
                 PlayOptions options;
                 options.seed = static_cast<uint32_t>(a.seed + g);
                 options.pieces = a.pieces;
                 options.settings = base;
                 options.settings.EvalueateType = run.kind;
                 options.progress = &placementsDone;
-                PlayResult r = PlayGame(options, &interrupted);
-                if (interrupted && !r.gameOver && r.placements < a.pieces)
+                PlayResult r;
+                try {
+                    // Plug-ins may keep state: each game gets instances of its own, so
+                    // that it plays as `play` with its seed on any thread count.
+                    const FreshPluginInstances instances;
+                    r = PlayGame(options, &stopRequested);
+                } catch (const PluginCopyError& e) {
+                    const std::lock_guard<std::mutex> hold(failureLock);
+                    if (!failed.exchange(true))
+                        failure = e.what();
+                    break;
+                }
+                if (StopRequested() && !r.gameOver && r.placements < a.pieces)
                     continue;  // cut short: not a finished game
                 run.games[static_cast<size_t>(g)] = std::move(r);
                 run.finished[static_cast<size_t>(g)] = 1;  // each game its own slot; read after the join
@@ -188,6 +202,8 @@ int RunArena(ArenaArgs& a)
     }
     if (showProgress)
         std::fprintf(stderr, "\r%*s\r", 90, "");
+    if (failed)
+        throw RunFailure(failure);
     const double seconds = elapsed();
 
     if (a.json) {
@@ -224,7 +240,7 @@ int RunArena(ArenaArgs& a)
     } else {
         std::printf("%d games per evaluator, seeds %lld..%lld, up to %d placements, %dx%d, %d threads, %.1f s%s\n",
                     a.games, a.seed, a.seed + a.games - 1, a.pieces, base.Width, base.Height, a.threads, seconds,
-                    interrupted ? " (interrupted)" : "");
+                    StopRequested() ? " (interrupted)" : "");
         std::printf("%-24s %5s %10s %10s %8s %8s %9s %12s %12s\n", "evaluator", "games", "mean", "median", "min",
                     "max", "ended", "placements", "placements/s");
         for (const EvaluatorRun& run : runs) {
@@ -247,14 +263,19 @@ CommandRun AddArenaCommand(CLI::App& app)
     CLI::App* sub = app.add_subcommand(
         "arena", "Compare evaluators: play --games seeded games (seeds S, S+1, ...) per evaluator kind, each exactly "
                  "as kravona-cli play does, on --threads threads. The same options give the same numbers on every "
-                 "run, whatever the thread count. Ctrl+C stops at once and prints what finished.");
-    sub->add_option("--games", args->games, "games per evaluator (default 20)");
-    sub->add_option("--seed", args->seed, "seed of the first game (default 1)");
-    sub->add_option("--pieces", args->pieces, "placements after which a game stops (default 100000)");
+                 "run, whatever the thread count. SIGINT or SIGTERM stops the games at their next display point and "
+                 "prints those that finished; a second one ends it at once.");
+    sub->add_option("--games", args->games, "games per evaluator (default 20)")->check(IntegerIn(1, 1000000));
+    sub->add_option("--seed", args->seed, "seed of the first game (default 1); the last game's seed is at most 4294967295")
+        ->check(IntegerIn(0, 0xFFFFFFFFLL));
+    sub->add_option("--pieces", args->pieces, "placements after which a game stops (default 100000)")
+        ->check(IntegerIn(1, 1000000000));
     sub->add_option("--evaluator", args->evaluators,
                     "evaluator kind 0..2, repeatable (default all three); with --plugins, a kind whose slot holds a "
-                    "plug-in uses it");
-    sub->add_option("--threads", args->threads, "threads to play on (default: the machine's cores)");
+                    "plug-in uses it")
+        ->check(IntegerIn(0, 2));
+    sub->add_option("--threads", args->threads, "threads to play on (default: the machine's cores)")
+        ->check(IntegerIn(1, 1024));
     sub->add_flag("--json", args->json, "one JSON object instead of the table");
     args->game.Register(*sub, false);
     return [args, sub] {

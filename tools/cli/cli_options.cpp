@@ -2,8 +2,8 @@
 
 #include <sys/stat.h>
 
+#include <charconv>
 #include <iostream>
-#include <iterator>
 
 #include "ai/plugins.h"
 #include "engine/piece.h"
@@ -30,9 +30,33 @@ void ApplyDisabledShapes(const std::string& letters, int32_t (&shapeDisable)[7])
         throw UsageError("--disable: at least one of the seven shapes must stay enabled");
 }
 
+CLI::Validator IntegerIn(long long lo, long long hi)
+{
+    return CLI::Validator(
+        [lo, hi](std::string& text) -> std::string {
+            long long value = 0;
+            const char* begin = text.data() + (text.size() > 1 && text[0] == '+');
+            const char* end = text.data() + text.size();
+            const auto [stop, error] = std::from_chars(begin, end, value);
+            if (begin == end || stop != end || (error != std::errc() && error != std::errc::result_out_of_range))
+                return text + " is not a whole number";
+            if (error == std::errc::result_out_of_range || value < lo || value > hi)
+                return text + " is outside " + std::to_string(lo) + ".." + std::to_string(hi);
+            // The parser would read a leading 0 as octal.
+            text = std::to_string(value);
+            return {};
+        },
+        "");
+}
+
 BoardText ReadBoardFromStdin()
 {
-    const std::string text((std::istreambuf_iterator<char>(std::cin)), std::istreambuf_iterator<char>());
+    std::string text(kBoardInputLimit + 1, '\0');
+    std::cin.read(text.data(), static_cast<std::streamsize>(text.size()));
+    text.resize(static_cast<size_t>(std::cin.gcount()));
+    if (text.size() > kBoardInputLimit)
+        throw UsageError("board on standard input: more than " + std::to_string(kBoardInputLimit) +
+                         " bytes; a board is at most 40 lines of 20 characters");
     BoardText board;
     std::string error;
     if (!ParseBoardText(text, board, error))

@@ -2,6 +2,8 @@
 #include <stdexcept>
 #include <string>
 
+#include <CLI/CLI.hpp>
+
 #include "engine/board_text.h"
 
 // A problem with what the user asked for: reported as one line on standard
@@ -16,7 +18,27 @@ int ParsePieceLetter(const std::string& option, const std::string& letter);
 // Letters whose ShapeDisable is set; refuses unknown letters and all seven.
 void ApplyDisabledShapes(const std::string& letters, int32_t (&shapeDisable)[7]);
 
-// The board text on standard input.
+// A failure while running (a plug-in copy that cannot be made, say):
+// reported as one line on standard error, exit status 1.
+struct RunFailure : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// The exit status of a refused request: options the parser or a range check
+// refuses, a board that cannot be read. Failures while running (RunFailure,
+// a result that cannot be written) exit with 1.
+inline constexpr int kExitRefused = 2;
+
+// An integer option's text: decimal, within lo..hi. A refusal names the text
+// as given, however large. Ranges that depend on other options are checked
+// again with RequireRange when the command runs.
+CLI::Validator IntegerIn(long long lo, long long hi);
+
+// Standard input holds more than this: not a board (at most 40 lines of 20
+// cells with their line ends, and blank lines after them).
+inline constexpr size_t kBoardInputLimit = 4096;
+
+// The board text on standard input, refused past kBoardInputLimit bytes.
 BoardText ReadBoardFromStdin();
 
 // Throws UsageError unless lo <= value <= hi.

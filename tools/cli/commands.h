@@ -3,6 +3,8 @@
 #include <atomic>
 #include <functional>
 
+#include "tools/cli/stop_signals.h"
+
 // Each subcommand registers its options and returns what runs it.
 using CommandRun = std::function<int()>;
 
@@ -12,5 +14,3 @@ CommandRun AddPlayCommand(CLI::App& app);
 CommandRun AddArenaCommand(CLI::App& app);
 CommandRun AddPluginsCommand(CLI::App& app);
 
-// Set by SIGINT; long runs stop at their next chance and still report.
-extern std::atomic<bool> interrupted;

@@ -17,9 +17,6 @@ struct EvaluateArgs {
 
 int RunEvaluate(const EvaluateArgs& a)
 {
-    RequireRange("--evaluator", a.evaluator, 0, 2);
-    RequireRange("--first-cleared", a.firstCleared, 0, 4);
-    RequireRange("--second-cleared", a.secondCleared, 0, 4);
     theSettings = Settings{};
     if (!a.plugins.empty())
         LoadPluginFolder(a.plugins);
@@ -42,11 +39,15 @@ CommandRun AddEvaluateCommand(CLI::App& app)
     CLI::App* sub = app.add_subcommand("evaluate", "Score a board read from standard input (same text as plan) "
                                                    "with an evaluator kind, as the search would.\n"
                                                    "Prints {\"score\"}.");
-    sub->add_option("--evaluator", args->evaluator, "evaluator kind 0..2 (default 0); a plug-in in that slot serves it");
+    sub->add_option("--evaluator", args->evaluator, "evaluator kind 0..2 (default 0); a plug-in in that slot serves it")
+        ->check(IntegerIn(0, 2));
     sub->add_option("--plugins", args->plugins, "load evaluator plug-ins (*.dll) from this folder into the slots");
-    sub->add_option("--first-cleared", args->firstCleared, "rows the first placement cleared, 0..4 (default 0)");
-    sub->add_option("--second-cleared", args->secondCleared, "rows the second placement cleared, 0..4 (default 0)");
+    sub->add_option("--first-cleared", args->firstCleared, "rows the first placement cleared, 0..4 (default 0)")
+        ->check(IntegerIn(0, 4));
+    sub->add_option("--second-cleared", args->secondCleared, "rows the second placement cleared, 0..4 (default 0)")
+        ->check(IntegerIn(0, 4));
     sub->add_option("--lowest-height", args->lowestHeight,
-                    "height of the lowest column before the placements, 0 when one was empty (default 0)");
+                    "height of the lowest column before the placements, 0 when one was empty (default 0)")
+        ->check(IntegerIn(0, 40));
     return [args] { return RunEvaluate(*args); };
 }

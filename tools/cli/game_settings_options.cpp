@@ -4,16 +4,20 @@
 
 void GameSettingsArgs::Register(CLI::App& sub, bool withEvaluator)
 {
-    sub.add_option("--width", width, "board width 4..20 (default 10)");
-    sub.add_option("--height", height, "playing-field height 4..40 (default 20)");
+    sub.add_option("--width", width, "board width 4..20 (default 10)")->check(IntegerIn(4, 20));
+    sub.add_option("--height", height, "playing-field height 4..40 (default 20)")->check(IntegerIn(4, 40));
     if (withEvaluator)
-        sub.add_option("--evaluator", evaluator, "evaluator kind 0..2 (standard, Orvane, Orvane attack; default 0)");
-    sub.add_option("--keep-height", keepHeight, "bottom rows kept occupied by garbage rows, 0..height (default 0: off)");
-    sub.add_option("--empty-per-line", emptyPerLine, "holes in each garbage row, 1..100 (default 1)");
+        sub.add_option("--evaluator", evaluator, "evaluator kind 0..2 (standard, Orvane, Orvane attack; default 0)")
+            ->check(IntegerIn(0, 2));
+    sub.add_option("--keep-height", keepHeight, "bottom rows kept occupied by garbage rows, 0..height (default 0: off)")
+        ->check(IntegerIn(0, 40));
+    sub.add_option("--empty-per-line", emptyPerLine, "holes in each garbage row, 1..100 (default 1)")
+        ->check(IntegerIn(1, 100));
     sub.add_option("--disable", disable, "letters of shapes the generator never draws, e.g. SZ");
     sub.add_option("--plugins", plugins, "load evaluator plug-ins (*.dll) from this folder into the slots");
     sub.add_option("--show-interval", showInterval,
-                   "display point every this many placements, 0 after every move (default 1)");
+                   "display point every this many placements, 0 after every move (default 1)")
+        ->check(IntegerIn(0, 99999));
 }
 
 Settings GameSettingsArgs::ToSettings() const

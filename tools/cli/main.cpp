@@ -1,22 +1,52 @@
 // kravona-cli: the program's own engine, search and fast play without a window.
-#include <csignal>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <iostream>
 #include <map>
 
 #include "kravona/version.h"
 #include "tools/cli/cli_options.h"
 #include "tools/cli/commands.h"
-
-std::atomic<bool> interrupted{false};
+#include "tools/cli/stop_signals.h"
 
 namespace {
-void OnInterrupt(int) { interrupted.store(true); }
+
+// The parser's messages on one line.
+std::string OneLine(std::string text)
+{
+    while (!text.empty() && text.back() == '\n')
+        text.pop_back();
+    for (char& c : text)
+        if (c == '\n')
+            c = ' ';
+    return text;
+}
+
+// A result that did not reach its file (a full disk, a closed pipe) is a failure, not a success.
+bool FlushStandardOutput()
+{
+    errno = 0;
+    std::cout.flush();
+    const bool flushed = std::fflush(stdout) == 0;
+    if (flushed && !std::ferror(stdout) && std::cout.good())
+        return true;
+    const int error = errno;
+    std::cerr << "kravona-cli: the result could not be written to standard output"
+              << (error ? std::string(": ") + std::strerror(error) : std::string()) << "\n";
+    return false;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
     CLI::App app{"kravona-cli: plan, score and play Kravona positions headless, with the program's own code.\n"
                  "Reads no settings file and writes none. Results are one JSON object on standard output."};
+    app.footer("Exit status: 0 done; 2 a refused request (options, ranges, the board), reported in one line on "
+               "standard error; 1 a failure while running (the result could not be written, a plug-in could not be copied).\n"
+               "SIGINT or SIGTERM stops a run at its next chance and still prints what finished; a second one ends "
+               "it at once.");
     app.require_subcommand(1);
     app.set_version_flag("--version", "kravona-cli " KRAVONA_VERSION " (" KRAVONA_COMMIT ")",
                          "print the version and the commit it was built from, then exit");
@@ -35,21 +65,25 @@ int main(int argc, char** argv)
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
-        return app.exit(e);
+        if (e.get_exit_code() == 0)  // --help and the like
+            return app.exit(e);
+        std::cerr << "kravona-cli: " << OneLine(e.what()) << "\n";
+        return kExitRefused;
     }
-    // Answer Ctrl+C even when started with SIGINT blocked.
-    std::signal(SIGINT, OnInterrupt);
-    sigset_t interrupt;
-    sigemptyset(&interrupt);
-    sigaddset(&interrupt, SIGINT);
-    sigprocmask(SIG_UNBLOCK, &interrupt, nullptr);
+    InstallStopSignals();
+    int status = kExitRefused;
     try {
         for (auto& [sub, run] : runs)
             if (sub->parsed())
-                return run();
+                status = run();
     } catch (const UsageError& e) {
         std::cerr << "kravona-cli: " << e.what() << "\n";
-        return 2;
+        return kExitRefused;
+    } catch (const RunFailure& e) {
+        std::cerr << "kravona-cli: " << e.what() << "\n";
+        return 1;
     }
-    return 2;
+    if (!FlushStandardOutput())
+        return 1;
+    return status;
 }

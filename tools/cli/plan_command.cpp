@@ -23,9 +23,6 @@ int RunPlan(const PlanArgs& a)
 {
     const int currentType = ParsePieceLetter("--current", a.current);
     const int nextType = ParsePieceLetter("--next", a.next);
-    RequireRange("--rotation", a.rotation, 0, 3);
-    RequireRange("--evaluator", a.evaluator, 0, 2);
-    RequireRange("--seed", a.seed, 0, 0xFFFFFFFFLL);
     theSettings = Settings{};
     ApplyDisabledShapes(a.disable, theSettings.ShapeDisable);
     theSettings.EvalueateType = a.evaluator;
@@ -37,10 +34,13 @@ int RunPlan(const PlanArgs& a)
     board.current = CPiece{currentType, 0, 0, 0};
     board.next = CPiece{nextType, 0, 0, 0};
     LoadBoardText(text, board);
+    // The 4x4 mask may start left of the board; ranges first, so that the
+    // cell arithmetic below stays within int.
+    RequireRange("--column", a.column, -3, text.width - 1);
+    RequireRange("--row", a.row, 0, board.lastRow);
     board.current.rotation = a.rotation;
     board.current.column = a.columnGiven ? a.column : board.spawnColumn;
     board.current.row = a.row;
-    RequireRange("--row", a.row, 0, board.lastRow);
     // Fits tests the cells one row below, so ask it from one row above.
     CPiece above = board.current;
     --above.row;
@@ -70,13 +70,18 @@ CommandRun AddPlanCommand(CLI::App& app)
                                                "Prints {\"columnOffset\", \"rotationCode\", \"randCalls\"}.");
     sub->add_option("--current", args->current, "falling piece: O S Z I L T J")->required();
     sub->add_option("--next", args->next, "next piece: O S Z I L T J")->required();
-    sub->add_option("--rotation", args->rotation, "rotation of the falling piece, 0..3 (default 0)");
-    sub->add_option("--column", args->column, "column of the piece's 4x4 mask (default: the spawn column, Width/2-2)");
-    sub->add_option("--row", args->row, "row of the piece's mask, counted from the top of the spawn zone (default 0)");
-    sub->add_option("--evaluator", args->evaluator, "evaluator kind 0..2 (standard, Orvane, Orvane attack; default 0)");
+    sub->add_option("--rotation", args->rotation, "rotation of the falling piece, 0..3 (default 0)")
+        ->check(IntegerIn(0, 3));
+    sub->add_option("--column", args->column, "column of the piece's 4x4 mask, -3..Width-1 (default: the spawn column, Width/2-2)")
+        ->check(IntegerIn(-3, 19));
+    sub->add_option("--row", args->row, "row of the piece's mask, counted from the top of the spawn zone (default 0)")
+        ->check(IntegerIn(0, 43));
+    sub->add_option("--evaluator", args->evaluator, "evaluator kind 0..2 (standard, Orvane, Orvane attack; default 0)")
+        ->check(IntegerIn(0, 2));
     sub->add_option("--plugins", args->plugins, "load evaluator plug-ins (*.dll) from this folder into the slots");
     sub->add_option("--disable", args->disable, "letters of shapes the generator never draws, e.g. SZ");
-    sub->add_option("--seed", args->seed, "seed of the generator before the search (default 1)");
+    sub->add_option("--seed", args->seed, "seed of the generator before the search (default 1)")
+        ->check(IntegerIn(0, 0xFFFFFFFFLL));
     return [args, sub] {
         args->columnGiven = sub->count("--column") > 0;
         return RunPlan(*args);

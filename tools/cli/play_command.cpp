@@ -16,13 +16,11 @@ struct PlayArgs {
 
 int RunPlay(const PlayArgs& a)
 {
-    RequireRange("--seed", a.seed, 0, 0xFFFFFFFFLL);
-    RequireRange("--pieces", a.pieces, 0, 1000000000);
     PlayOptions options;
     options.seed = static_cast<uint32_t>(a.seed);
     options.pieces = a.pieces;
     options.settings = a.game.ToSettings();
-    const PlayResult result = PlayGame(options, &interrupted);
+    const PlayResult result = PlayGame(options, &stopRequested);
     std::cout << ToJson(result).dump() << "\n";
     return 0;
 }
@@ -35,9 +33,12 @@ CommandRun AddPlayCommand(CLI::App& app)
     CLI::App* sub = app.add_subcommand(
         "play", "Play one seeded game with the automatic player in the extremely fast mode, as the program does, "
                 "until the game is over or --pieces placements were made (checked at each display point).\n"
-                "Ctrl+C stops at the next display point and still prints the result so far.");
-    sub->add_option("--seed", args->seed, "what the clock reads at the new game, so the generator's seed")->required();
-    sub->add_option("--pieces", args->pieces, "stop after this many placements (default 1000)");
+                "SIGINT or SIGTERM stops at the next display point and still prints the result so far.");
+    sub->add_option("--seed", args->seed, "what the clock reads at the new game, so the generator's seed")
+        ->required()
+        ->check(IntegerIn(0, 0xFFFFFFFFLL));
+    sub->add_option("--pieces", args->pieces, "stop after this many placements (default 1000)")
+        ->check(IntegerIn(0, 1000000000));
     args->game.Register(*sub);
     return [args] { return RunPlay(*args); };
 }

@@ -1,0 +1,17 @@
+#pragma once
+#include <atomic>
+
+// How every kravona-cli command answers SIGINT and SIGTERM. The first one
+// asks the run to stop at its next chance (for a game: its next display
+// point) and still report what finished; a second one ends the process at
+// once with that signal's default action, however long the current step
+// (a slow plug-in call, say) would take.
+//
+// main() calls InstallStopSignals() once before the command runs; a command
+// tests StopRequested() between its steps, or hands &stopRequested to
+// PlayGame, and reports what it has when it sees it set.
+extern std::atomic<bool> stopRequested;
+
+void InstallStopSignals();
+
+inline bool StopRequested() { return stopRequested.load(std::memory_order_relaxed); }
