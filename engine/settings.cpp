@@ -72,6 +72,9 @@ bool SanitizeSettings(Settings& s)
     fallBack(s.HelperSpeed, d.HelperSpeed, s.HelperSpeed < 1);
     fallBack(s.KeepHeight, d.KeepHeight, s.KeepHeight < 0 || s.KeepHeight > s.Height);
     fallBack(s.EmptyPerLine, d.EmptyPerLine, s.EmptyPerLine < 1);
+    // The extremely fast mode asks whether to stop only at its display points.
+    fallBack(s.QuickPlayShowInterval, d.QuickPlayShowInterval,
+             s.QuickPlayShowInterval < 0 || s.QuickPlayShowInterval > 99999);
     fallBack(s.SpeedIndex, d.SpeedIndex, s.SpeedIndex < 0 || s.SpeedIndex > 8);
     bool allDisabled = true;
     for (int32_t v : s.ShapeDisable)

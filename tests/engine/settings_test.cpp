@@ -118,8 +118,9 @@ int DefaultOf(const char* name)
     return d.GetProfileInt("Options", name, -999);
 }
 
-// Values that would break the board's capacity, the tick arithmetic or the
-// generator fall back to their defaults; everything else is kept as stored.
+// Values that would break the board's capacity, the tick arithmetic, the
+// generator or the extremely fast mode's abort fall back to their defaults;
+// everything else is kept as stored.
 TEST(Settings, OutOfRangeValuesFallBackToDefaultsOthersAreKept)
 {
     const StoredValue cases[] = {
@@ -130,7 +131,9 @@ TEST(Settings, OutOfRangeValuesFallBackToDefaultsOthersAreKept)
         {"KeepHeight", -1, true},    {"KeepHeight", 21, true},     {"KeepHeight", 20, false},
         {"EmptyPerLine", 0, true},   {"EmptyPerLine", 100, false}, {"mystery1", -1, true},
         {"mystery1", 9, true},       {"mystery1", 8, false},       {"HelperType", 5, false},
-        {"EvalueateType", 7, false}, {"QuickPlayShowInterval", 123456, false},
+        {"EvalueateType", 7, false}, {"QuickPlayShowInterval", 123456, true},
+        {"QuickPlayShowInterval", 2147483647, true}, {"QuickPlayShowInterval", -1, true},
+        {"QuickPlayShowInterval", 99999, false}, {"QuickPlayShowInterval", 0, false},
     };
     for (const StoredValue& c : cases) {
         krv::MemoryProfileStore store;
