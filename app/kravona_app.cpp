@@ -1,5 +1,7 @@
 #include "app/kravona_app.h"
 
+#include <cstdio>
+
 #include <QApplication>
 #include <QFile>
 #include <QFileDialog>
@@ -58,14 +60,17 @@ bool CKravonaApp::InitInstance()
     // The profile under "Halverd Software" / "Kravona", then the recent
     // files, then every setting before the first board exists.
     store_ = std::make_unique<krv::QSettingsProfileStore>();
-    {
-        QSettings profile(QStringLiteral("Halverd Software"), QStringLiteral("Kravona"));
-        profile.beginGroup(QString::fromUtf8(kRecentSection));
+    if (!store_->RefusedFile().isEmpty())
+        std::fprintf(stderr, "kravona: %s is not a regular file; starting with the default settings\n",
+                     qUtf8Printable(store_->RefusedFile()));
+    if (QSettings* profile = store_->Settings()) {
+        profile->beginGroup(QString::fromUtf8(kRecentSection));
         for (int i = 1; i <= kRecentFiles; ++i) {
-            const QString f = profile.value(QStringLiteral("File%1").arg(i)).toString();
+            const QString f = profile->value(QStringLiteral("File%1").arg(i)).toString();
             if (!f.isEmpty())
                 recentFiles.append(f);
         }
+        profile->endGroup();
     }
     LoadSettings(*store_, keys);
 
@@ -97,14 +102,17 @@ void CKravonaApp::SetupPlugins()
 int CKravonaApp::ExitInstance(int code)
 {
     SaveSettings(*store_, keys);
-    store_->Sync();
-    QSettings profile(QStringLiteral("Halverd Software"), QStringLiteral("Kravona"));
-    profile.beginGroup(QString::fromUtf8(kRecentSection));
-    profile.remove(QString());
-    for (int i = 0; i < recentFiles.size(); ++i)
-        profile.setValue(QStringLiteral("File%1").arg(i + 1), recentFiles.at(i));
-    profile.endGroup();
-    profile.sync();
+    if (QSettings* profile = store_->Settings()) {
+        profile->beginGroup(QString::fromUtf8(kRecentSection));
+        profile->remove(QString());
+        for (int i = 0; i < recentFiles.size(); ++i)
+            profile->setValue(QStringLiteral("File%1").arg(i + 1), recentFiles.at(i));
+        profile->endGroup();
+    }
+    // No message box at exit; a line for whoever started the program.
+    if (!store_->Sync())
+        std::fprintf(stderr, "kravona: the settings could not be written to %s\n",
+                     qUtf8Printable(krv::QSettingsProfileStore::FilePath()));
     // The windows go while Qt still runs; the application object outlives it.
     sessionQuit_.reset();
     delete frame_;

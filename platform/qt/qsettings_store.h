@@ -1,6 +1,8 @@
 #pragma once
 #include "platform/profile_store.h"
 
+#include <memory>
+
 #include <QSettings>
 
 namespace krv {
@@ -13,10 +15,23 @@ public:
     QSettingsProfileStore();
     int GetProfileInt(const std::string& section, const std::string& name, int defaultValue) override;
     bool WriteProfileInt(const std::string& section, const std::string& name, int value) override;
-    void Sync();
+    // Writes what changed; false when it could not be written.
+    bool Sync();
+
+    // The program's settings file, as QSettings names it.
+    static QString FilePath();
+    // A settings file QSettings would read (the program's or the company's)
+    // that exists but is not a regular file; empty when there is none. Qt's
+    // reader blocks for ever on a FIFO, so then nothing is read or written:
+    // every value reads as its default and Sync fails.
+    const QString& RefusedFile() const { return refused_; }
+    // The settings behind the store, for values that are not integers; null
+    // when RefusedFile is set.
+    QSettings* Settings() { return settings_.get(); }
 
 private:
-    QSettings settings_;
+    QString refused_;
+    std::unique_ptr<QSettings> settings_;
 };
 
 }  // namespace krv
