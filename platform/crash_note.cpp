@@ -21,6 +21,9 @@ constexpr CrashSignal kCrashSignals[] = {
     {SIGSEGV, "SIGSEGV"}, {SIGBUS, "SIGBUS"}, {SIGILL, "SIGILL"}, {SIGFPE, "SIGFPE"}, {SIGABRT, "SIGABRT"},
 };
 struct sigaction previousActions[sizeof kCrashSignals / sizeof kCrashSignals[0]];
+// Threads that fault at the same moment (arena games) give one line between them.
+std::atomic<bool> reported{false};
+static_assert(std::atomic<bool>::is_always_lock_free, "set from a signal handler");
 
 void Put(const char* text)
 {
@@ -43,8 +46,9 @@ void OnCrash(int sig)
     size_t i = 0;
     while (kCrashSignals[i].number != sig)
         ++i;
-    if (const char* file = crashCulprit) {
-        crashCulprit = nullptr;  // a second fault while reporting stays silent
+    const char* file = crashCulprit;
+    crashCulprit = nullptr;  // a second fault while reporting stays silent
+    if (file && !reported.exchange(true)) {
         Put(program_invocation_short_name);
         Put(": the plug-in ");
         Put(file);
@@ -53,8 +57,8 @@ void OnCrash(int sig)
         Put(")\n");
     }
     // Die as before: the earlier handler (the default action, or a
-    // sanitizer's) gets the signal when this one returns, re-raised for the
-    // signals a returning fault would not repeat (abort, kill).
+    // sanitizer's) takes the signal, raised again at once (the handler runs
+    // with SA_NODEFER) since a returning abort or kill would not repeat it.
     sigaction(sig, &previousActions[i], nullptr);
     raise(sig);
     errno = savedErrno;
