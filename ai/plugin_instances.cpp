@@ -1,3 +1,4 @@
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -13,8 +14,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The folder holds copies, never links: the loader hands back the object it
-// already has for another name of the same file.
+// Copies, never links: the loader hands back the object it already has for
+// another name of the same file.
 void CopyWithCompanions(const fs::path& file, const fs::path& folder)
 {
     const std::string stem = file.stem().string();
@@ -28,30 +29,68 @@ void CopyWithCompanions(const fs::path& file, const fs::path& folder)
     }
 }
 
+// A thread's copies, kept from one game to the next: as long as the loader
+// really unloads a copy after its game, loading it again gives a fresh
+// instance without copying files for every game. A copy that stays loaded
+// (a library marked NODELETE, say) is replaced by a new one.
+struct ThreadCopies {
+    std::string folder;     // made on first use, removed when the thread ends
+    std::string copy[3];    // the loadable copy for each slot, empty for none
+    std::string source[3];  // what it is a copy of
+    unsigned made = 0;
+
+    ~ThreadCopies()
+    {
+        if (!folder.empty()) {
+            std::error_code ec;
+            fs::remove_all(folder, ec);
+        }
+    }
+
+    const std::string& CopyFor(int k, const fs::path& original)
+    {
+        if (!copy[k].empty() && source[k] == original.string())
+            return copy[k];
+        Forget(k);
+        if (folder.empty()) {
+            std::string pattern = (fs::temp_directory_path() / "kravona-plugin-XXXXXX").string();
+            if (!mkdtemp(pattern.data()))
+                throw PluginCopyError("cannot make a folder for plug-in copies in " +
+                                      fs::temp_directory_path().string() + ": " + std::strerror(errno));
+            folder = pattern;
+        }
+        const fs::path place = fs::path(folder) / std::to_string(made++);
+        fs::create_directory(place);
+        CopyWithCompanions(original, place);
+        copy[k] = (place / original.filename()).string();
+        source[k] = original.string();
+        return copy[k];
+    }
+
+    void Forget(int k)
+    {
+        if (copy[k].empty())
+            return;
+        std::error_code ec;
+        fs::remove_all(fs::path(copy[k]).parent_path(), ec);
+        copy[k].clear();
+        source[k].clear();
+    }
+};
+
+thread_local ThreadCopies threadCopies;
+
 }  // namespace
 
 FreshPluginInstances::FreshPluginInstances()
 {
-    bool any = false;
-    for (const PluginSlot& slot : PluginSlots)
-        any = any || slot.loaded;
-    if (any) {
-        std::string pattern = (fs::temp_directory_path() / "kravona-plugin-XXXXXX").string();
-        if (!mkdtemp(pattern.data()))
-            throw PluginCopyError("cannot make a folder for plug-in copies in " + fs::temp_directory_path().string() +
-                                  ": " + std::strerror(errno));
-        folder_ = pattern;
-    }
     try {
         for (int k = 0; k < 3; ++k) {
             slots_[k] = PluginSlots[k];
             if (!slots_[k].loaded)
                 continue;
             const fs::path original = slots_[k].path;
-            const fs::path folder = fs::path(folder_) / std::to_string(k);
-            fs::create_directory(folder);
-            CopyWithCompanions(original, folder);
-            const std::string copy = (folder / original.filename()).string();
+            const std::string& copy = threadCopies.CopyFor(k, original);
             modules_[k] = krv::OpenModule(copy);
             auto evaluate = reinterpret_cast<KravonaEvaluateFn>(krv::ModuleSymbol(modules_[k], "Evaluate"));
             if (!evaluate)
@@ -78,13 +117,12 @@ FreshPluginInstances::~FreshPluginInstances()
 
 void FreshPluginInstances::Release()
 {
-    for (void*& module : modules_) {
-        krv::CloseModule(module);
-        module = nullptr;
-    }
-    if (!folder_.empty()) {
-        std::error_code ec;
-        fs::remove_all(folder_, ec);
-        folder_.clear();
+    for (int k = 0; k < 3; ++k) {
+        if (!modules_[k])
+            continue;
+        krv::CloseModule(modules_[k]);
+        modules_[k] = nullptr;
+        if (krv::IsModuleLoaded(threadCopies.copy[k]))
+            threadCopies.Forget(k);
     }
 }

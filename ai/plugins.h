@@ -52,11 +52,13 @@ void ClearPluginSlots();
 
 // A fresh instance of every loaded plug-in for one game: each slot's file,
 // with the files beside it that share its stem (a weights file, say), is
-// copied into a private folder and loaded from there, so that no state of a
-// plug-in carries over from another game or reaches across threads. While
-// it exists, EvaluateSelected on the constructing thread calls these
-// instances; names, paths and the loaded flags stay those of PluginSlots.
-// The copies are unloaded and removed when it is destroyed.
+// copied into a private folder of the thread and loaded from there, so that
+// no state of a plug-in carries over from another game or reaches across
+// threads. While it exists, EvaluateSelected on the constructing thread
+// calls these instances; names, paths and the loaded flags stay those of
+// PluginSlots. The copies are unloaded when it is destroyed; the thread
+// loads them again for its next game (copying anew when the loader kept
+// one loaded) and removes them when it ends.
 class FreshPluginInstances {
 public:
     // Throws PluginCopyError when a copy cannot be made or loaded.
@@ -70,7 +72,6 @@ private:
 
     PluginSlot slots_[3] = {};
     void* modules_[3] = {};
-    std::string folder_;
     const PluginSlot* previous_ = nullptr;
 };
 

@@ -144,4 +144,12 @@ void CloseModule(void* module)
         dlclose(module);
 }
 
+bool IsModuleLoaded(const std::string& path)
+{
+    void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD);
+    if (module)
+        dlclose(module);
+    return module != nullptr;
+}
+
 }  // namespace krv

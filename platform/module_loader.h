@@ -20,5 +20,7 @@ std::vector<std::string> FindDllFiles(const std::string& folder);
 void* OpenModule(const std::string& path, std::string* error = nullptr);
 void* ModuleSymbol(void* module, const char* name);
 void CloseModule(void* module);
+// Whether the library at `path` is mapped into the process right now.
+bool IsModuleLoaded(const std::string& path);
 
 }  // namespace krv

@@ -52,10 +52,10 @@ typedef const char* (*KravonaGetNameFn)(void);
  * One loaded instance of a plug-in is never called from two threads at
  * once, so it may keep state of its own (static variables). kravona-cli
  * arena plays its games in parallel, but loads a fresh instance of the
- * plug-in for every game: a private copy of the file, together with the
- * files beside it that share its stem (Name.weights for Name.dll, say),
- * unloaded and removed after the game. State therefore never carries over
- * from one game to the next. */
+ * plug-in for every game, loaded from a private copy of the file (with the
+ * files beside it that share its stem, Name.weights for Name.dll, say) and
+ * unloaded after the game. State therefore never carries over from one game
+ * to the next. */
 typedef int32_t (*KravonaEvaluateFn)(const uint8_t* cells, int32_t width, int32_t height, int32_t firstCleared,
                                      int32_t secondCleared, int32_t lowestHeight);
 

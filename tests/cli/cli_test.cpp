@@ -385,10 +385,14 @@ TEST(Cli, ASecondStopSignalEndsTheRunAtOnce)
 }
 
 // A plug-in whose scores follow a static count of its calls: only instances
-// of its own for every game keep the games those of `play`.
-TEST(Cli, ArenaGamesEachGetFreshPlugInInstances)
+// of its own for every game keep the games those of `play`. The loader never
+// unloads the second one, so its copies cannot be loaded again.
+class ArenaPlugIns : public testing::TestWithParam<const char*> {};
+INSTANTIATE_TEST_SUITE_P(Cli, ArenaPlugIns, testing::Values("counter", "counter_nodelete"));
+
+TEST_P(ArenaPlugIns, EveryGameGetsAFreshInstance)
 {
-    const std::string folder = PlugInFolder("counter");
+    const std::string folder = PlugInFolder(GetParam());
     const std::filesystem::path tmp = TestDirectory() / "tmp";
     std::filesystem::create_directories(tmp);
     const std::string args = "arena --games 8 --seed 3 --pieces 400 --json --evaluator 2 --plugins " + folder;
@@ -397,7 +401,7 @@ TEST(Cli, ArenaGamesEachGetFreshPlugInInstances)
     EXPECT_TRUE(std::filesystem::is_empty(tmp)) << "the copies are removed after their games";
     const nlohmann::json& a = one["evaluators"][0];
     const nlohmann::json& b = eight["evaluators"][0];
-    EXPECT_EQ(a["evaluator"], "counter");
+    EXPECT_EQ(a["evaluator"], GetParam());
     ASSERT_EQ(a["games"].size(), 8u);
     ASSERT_EQ(b["games"].size(), 8u);
     for (size_t g = 0; g < 8; ++g) {
