@@ -41,6 +41,17 @@ std::filesystem::path TestDirectory()
     return dir;
 }
 
+// The test process's folder goes when its tests end.
+class RemoveTestDirectory : public testing::Environment {
+public:
+    void TearDown() override
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(TestDirectory(), ignored);
+    }
+};
+testing::Environment* const removeTestDirectory = testing::AddGlobalTestEnvironment(new RemoveTestDirectory);
+
 // Runs kravona-cli with `input` on standard input, or with the file `inputFile`
 // there when one is given; standard output goes to `outputFile` when one is given.
 CliRun Cli(const std::string& args, const std::string& input = "", const std::string& inputFile = "",
@@ -417,7 +428,10 @@ TEST_P(ArenaPlugIns, EveryGameGetsAFreshInstance)
 TEST(Cli, ACrashingPlugInIsNamedBeforeTheProcessDies)
 {
     // The sanitizers' own handlers would report the crash in their words instead.
-    const std::vector<std::string> env = {"ASAN_OPTIONS=handle_segv=0:handle_abort=0"};
+    // A crashed arena leaves its plug-in copies behind: in the test's own folder.
+    const std::filesystem::path tmp = TestDirectory() / "tmp";
+    std::filesystem::create_directories(tmp);
+    const std::vector<std::string> env = {"ASAN_OPTIONS=handle_segv=0:handle_abort=0", "TMPDIR=" + tmp.string()};
     const struct {
         const char* fixture;
         int sig;
