@@ -11,11 +11,15 @@ static_assert(std::atomic<bool>::is_always_lock_free, "set from a signal handler
 
 constexpr int kStopSignals[] = {SIGINT, SIGTERM};
 
+// A progress line on a terminal has no line end of its own yet.
+bool stderrIsTerminal = false;
+
 void OnStopSignal(int sig)
 {
     if (!stopRequested.exchange(true)) {
         static const char kNote[] = "\nkravona-cli: stopping at the next chance; a second signal ends it at once\n";
-        (void)!write(STDERR_FILENO, kNote, sizeof kNote - 1);
+        const size_t skip = stderrIsTerminal ? 0 : 1;
+        (void)!write(STDERR_FILENO, kNote + skip, sizeof kNote - 1 - skip);
         return;
     }
     // Second request: the default action, delivered as soon as this handler returns.
@@ -30,6 +34,7 @@ void OnStopSignal(int sig)
 
 void InstallStopSignals()
 {
+    stderrIsTerminal = isatty(STDERR_FILENO);
     struct sigaction action {};
     action.sa_handler = OnStopSignal;
     sigemptyset(&action.sa_mask);
