@@ -1,0 +1,95 @@
+#!/usr/bin/env bash
+# On a real X server, without a window manager or with openbox: after a menu
+# opened by its mnemonic is closed with Esc, and after Alt alone, the game
+# keys still move the falling piece.
+#   menu_keys_x11.sh XKEYS PROGRAM WORK_DIR none|openbox
+set -euo pipefail
+xkeys=$1 program=$2 work=$3 wm=$4
+
+fail() { echo "menu_keys_x11: $*" >&2; exit 1; }
+pids=()
+cleanup() {
+  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+  for p in "${pids[@]}"; do wait "$p" 2>/dev/null || true; done
+  pids=()
+}
+trap cleanup EXIT
+wait_for() {
+  local limit=$1; shift
+  local end=$((SECONDS + limit))
+  until "$@" >/dev/null 2>&1; do
+    [ $SECONDS -lt $end ] || return 1
+    sleep 0.2
+  done
+}
+
+# The left edge of the falling piece in the window's picture: the leftmost
+# yellow pixel below the red line of the spawn zone's top (the toolbar has
+# yellow images too), or nothing.
+piece_x() {
+  xwd -silent -id "$win" | convert xwd:- txt:- | awk -F'[,: ]+' '
+    /#FF0000/ && red == "" { red = $2 }
+    /#FFFF00/ && red != "" && $2 > red - 80 && $2 < red + 400 && $1 < 200 { if (min == "" || $1 < min) min = $1 }
+    END { print min }'
+}
+# Whether a drop-down menu is shown (menus are windows of their own).
+menu_open() {
+  local w
+  for w in $(xwininfo -root -children | awk '/^ +0x/ {print $1}'); do
+    xprop -id "$w" _NET_WM_WINDOW_TYPE 2>/dev/null | grep -q DROPDOWN_MENU &&
+      xwininfo -id "$w" | grep -q IsViewable && return 0
+  done
+  return 1
+}
+menu_closed() { ! menu_open; }
+# Whether the program's window has the X input focus again (a window
+# manager hands it back a moment after the menu closes).
+has_focus() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$((win))" ]; }
+# Presses a key and waits until the piece's edge moved by $2 pixels.
+moves() {
+  local before; before=$(piece_x)
+  "$xkeys" key "$1"
+  local end=$((SECONDS + 5)) now
+  while now=$(piece_x); [ "$now" = "$before" ] && [ $SECONDS -lt $end ]; do sleep 0.1; done
+  [ -n "$before" ] && [ -n "$now" ] && [ $((now - before)) -eq "$2" ] && return 0
+  echo "menu_keys_x11: $1 moved the piece's edge from ${before:-nowhere} to ${now:-nowhere}" >&2
+  return 1
+}
+
+rm -rf "$work/$wm"
+mkdir -p "$work/$wm/config/Halverd Software"
+# Only O pieces, falling slowly: the piece moves only when a key moves it.
+{
+  echo '[Options]'
+  echo 'GameSpeed=9'
+  echo 'ShapeDisable0=0'
+  for i in 1 2 3 4 5 6; do echo "ShapeDisable$i=1"; done
+} >"$work/$wm/config/Halverd Software/Kravona.conf"
+Xvfb -displayfd 3 -screen 0 800x700x24 -nolisten tcp 3>"$work/$wm/display" 2>"$work/$wm/xvfb.log" &
+pids+=($!)
+wait_for 30 test -s "$work/$wm/display" || fail "Xvfb did not start"
+export DISPLAY=":$(head -n1 "$work/$wm/display")"
+wait_for 30 xdpyinfo || fail "X server $DISPLAY does not answer"
+if [ $wm = openbox ]; then
+  openbox >"$work/$wm/openbox.log" 2>&1 &
+  pids+=($!)
+  wait_for 30 bash -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q window' || fail "openbox did not start"
+fi
+env -u QT_QPA_PLATFORM LANGUAGE=zh_CN XDG_CONFIG_HOME="$work/$wm/config" "$program" >"$work/$wm/kravona.log" 2>&1 &
+pids+=($!)
+title="Kravona - 无标题"
+wait_for 60 "$xkeys" wait "$title" 1 || fail "($wm) the window did not appear"
+win=$("$xkeys" id "$title")
+"$xkeys" key F2
+wait_for 10 bash -c "[ -n \"\$(xwd -silent -id $win | convert xwd:- txt:- | grep -m1 '#FF0000')\" ]" || fail "($wm) no picture"
+wait_for 10 has_focus || fail "($wm) the window has no input focus"
+moves Left -20 || fail "($wm) Left does not move the piece at all"
+"$xkeys" key Alt_L+g
+wait_for 10 menu_open || fail "($wm) Alt+G opened no menu"
+"$xkeys" key Escape
+wait_for 10 menu_closed || fail "($wm) Esc did not close the menu"
+wait_for 10 has_focus || fail "($wm) the window did not get the input focus back"
+moves Left -20 || fail "($wm) after Alt+G and Esc, Left no longer reaches the game"
+"$xkeys" key Alt_L
+moves Right 20 || fail "($wm) after Alt alone, Right no longer reaches the game"
+echo "menu_keys_x11 ($wm): passed"
