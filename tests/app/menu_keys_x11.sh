@@ -45,15 +45,22 @@ menu_closed() { ! menu_open; }
 # Whether the program's window has the X input focus again (a window
 # manager hands it back a moment after the menu closes).
 has_focus() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$((win))" ]; }
-# Presses a key and waits until the piece's edge moved by $2 pixels.
+# Presses a key and waits until the piece's edge is $2 pixels from where it
+# was. A picture may show nothing for a moment (a closed menu's area not yet
+# painted again), so only the wanted place ends the wait.
 moves() {
-  local before; before=$(piece_x)
+  local before now end=$((SECONDS + 5))
+  until before=$(piece_x); [ -n "$before" ]; do
+    [ $SECONDS -lt $end ] || { echo "menu_keys_x11: no falling piece to see before $1" >&2; return 1; }
+    sleep 0.1
+  done
   "$xkeys" key "$1"
-  local end=$((SECONDS + 5)) now
-  while now=$(piece_x); [ "$now" = "$before" ] && [ $SECONDS -lt $end ]; do sleep 0.1; done
-  [ -n "$before" ] && [ -n "$now" ] && [ $((now - before)) -eq "$2" ] && return 0
-  echo "menu_keys_x11: $1 moved the piece's edge from ${before:-nowhere} to ${now:-nowhere}" >&2
-  return 1
+  local want=$((before + $2))
+  end=$((SECONDS + 5))
+  until now=$(piece_x); [ "$now" = "$want" ]; do
+    [ $SECONDS -lt $end ] || { echo "menu_keys_x11: after $1 the piece's edge is at ${now:-nowhere}, not $want" >&2; return 1; }
+    sleep 0.1
+  done
 }
 
 rm -rf "$work/$wm"
