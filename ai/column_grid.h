@@ -1,5 +1,6 @@
 #pragma once
 #include <bit>
+#include <cassert>
 #include <cstdint>
 
 #include "engine/board.h"
@@ -34,7 +35,18 @@ struct PieceColumns {
     int32_t cells;        // index of the first orientation of this type with the same cells
 };
 
-const PieceColumns& ColumnsOf(int32_t type, int32_t rotation);
+// Every orientation of every type, filled from ShapeTable before main runs.
+struct ColumnsTable {
+    PieceColumns entry[kPieceTypeCount][4];
+    ColumnsTable();
+};
+extern const ColumnsTable kColumnsTable;
+
+inline const PieceColumns& ColumnsOf(int32_t type, int32_t rotation)
+{
+    assert(type >= 0 && type < kPieceTypeCount && rotation >= 0 && rotation < 4);
+    return kColumnsTable.entry[type][rotation];
+}
 
 inline int32_t ColumnHeight(uint64_t column) { return static_cast<int32_t>(std::bit_width(column)); }
 
@@ -44,19 +56,101 @@ void ToColumns(const CBoard& board, const GridShape& shape, ColumnGrid& out);
 // Writes rows 0 to lastRow, columns 0 to width - 1, of the board's grid.
 void ToCells(const ColumnGrid& grid, const GridShape& shape, CBoard& board);
 
+// The operations below are inline so that each CPU variant of the search
+// compiles them with its own instructions.
+
 // The board's fit test for a piece standing at (column, row).
-bool PieceFits(const ColumnGrid& grid, const GridShape& shape, const PieceColumns& piece, int32_t column, int32_t row);
+inline bool PieceFits(const ColumnGrid& grid, const GridShape& shape, const PieceColumns& piece, int32_t column,
+                      int32_t row)
+{
+    if (column + piece.first < 0 || column + piece.last >= shape.width || row + piece.lowest > shape.lastRow)
+        return false;
+    const int32_t shift = shape.lastRow - 3 - row;
+    for (int32_t j = piece.first; j <= piece.last; ++j)
+        if (grid.column[column + j] & ShiftedBits(piece.bits[j], shift))
+            return false;
+    return true;
+}
 
 // The row at which a piece dropped from `row` comes to rest.
-int32_t DropRow(const ColumnGrid& grid, const GridShape& shape, const PieceColumns& piece, int32_t column, int32_t row);
+inline int32_t DropRow(const ColumnGrid& grid, const GridShape& shape, const PieceColumns& piece, int32_t column,
+                       int32_t row)
+{
+    // A piece wholly above the stacks of its columns falls until one of its
+    // columns meets its stack; anything else (under an overhang, off the
+    // board) falls row by row as the board would let it.
+    if (column + piece.first >= 0 && column + piece.last < shape.width) {
+        int32_t rest = shape.lastRow;
+        for (int32_t j = piece.first; j <= piece.last; ++j) {
+            const int32_t r = shape.lastRow - ColumnHeight(grid.column[column + j]) - piece.bottom[j];
+            if (r < rest)
+                rest = r;
+        }
+        if (rest >= row)
+            return rest;
+    }
+    while (PieceFits(grid, shape, piece, column, row + 1))
+        ++row;
+    return row;
+}
 
 // Sets the piece's cells that lie on the board; returns the bits of the rows it touched.
-uint64_t LockPiece(ColumnGrid& grid, const GridShape& shape, const PieceColumns& piece, int32_t column, int32_t row);
+inline uint64_t LockPiece(ColumnGrid& grid, const GridShape& shape, const PieceColumns& piece, int32_t column,
+                          int32_t row)
+{
+    const int32_t shift = shape.lastRow - 3 - row;
+    uint64_t touched = 0;
+    for (int32_t j = piece.first; j <= piece.last; ++j) {
+        const int32_t c = column + j;
+        if (c < 0 || c >= shape.width)
+            continue;
+        const uint64_t bits = ShiftedBits(piece.bits[j], shift) & shape.rows;
+        grid.column[c] |= bits;
+        touched |= bits;
+    }
+    return touched;
+}
 
 // Removes the full rows among `candidates`; rows above move down. Returns how many.
-int32_t ClearFullRows(ColumnGrid& grid, const GridShape& shape, uint64_t candidates);
+inline int32_t ClearFullRows(ColumnGrid& grid, const GridShape& shape, uint64_t candidates)
+{
+    uint64_t full = candidates & shape.rows;
+    for (int32_t c = 0; c < shape.width && full; ++c)
+        full &= grid.column[c];
+    if (!full)
+        return 0;
+    const int32_t count = std::popcount(full);
+    for (int32_t c = 0; c < shape.width; ++c) {
+        uint64_t x = grid.column[c];
+        // Highest row bit first, so the lower ones keep their places.
+        for (uint64_t f = full; f;) {
+            const int32_t b = std::bit_width(f) - 1;
+            const uint64_t below = (uint64_t{1} << b) - 1;
+            x = (x & below) | ((x >> 1) & ~below);
+            f &= below;
+        }
+        grid.column[c] = x;
+    }
+    return count;
+}
 
 // Applies a rotation code the way the board does (each quarter turn tested at
 // the piece's place); false when a turn is refused. `rotation` is updated.
-bool ApplyRotationCode(const ColumnGrid& grid, const GridShape& shape, int32_t type, int32_t& rotation,
-                       int32_t column, int32_t row, int32_t code);
+inline bool ApplyRotationCode(const ColumnGrid& grid, const GridShape& shape, int32_t type, int32_t& rotation,
+                              int32_t column, int32_t row, int32_t code)
+{
+    const auto turn = [&](bool clockwise) {
+        const int32_t next = NextRotation(rotation, clockwise);
+        if (!PieceFits(grid, shape, ColumnsOf(type, next), column, row))
+            return false;
+        rotation = next;
+        return true;
+    };
+    switch (code) {
+    case 0: return true;
+    case 1: return turn(false);
+    case 2: return turn(false) && turn(false);
+    case 3: return turn(true);
+    default: return false;
+    }
+}

@@ -1,4 +1,6 @@
 #pragma once
+#include <cassert>
+#include <climits>
 #include <cstdint>
 
 #include "ai/column_grid.h"
@@ -10,7 +12,11 @@
 // the columns the piece covers and of their neighbours. Prepare once per
 // board; Score for every (column, resting row) of a piece on it. Score may
 // stop early when the drop cannot score above `toBeat`, and then returns a
-// value no greater than it.
+// value no greater than it. Bound, after Prepare or the cheaper PrepareBound,
+// is at least the score of every such drop, from the empty spawn zone, of a
+// piece at most `widest` columns wide, so that a whole board can be passed
+// over when its bound cannot beat the best pair found. (A wider piece covers
+// every term a narrower one covers, so the widest orientation bounds all.)
 
 // The columns a resting piece changes: their new heights and topmost holes,
 // and the cells it newly covers without filling (the standard evaluator counts
@@ -25,7 +31,12 @@ struct RaisedColumns {
 class StandardDropScorer {
 public:
     void Prepare(const ColumnGrid& base, const GridShape& shape, int32_t firstCleared, int32_t lowestHeight);
+    void PrepareBound(const ColumnGrid& base, const GridShape& shape, int32_t firstCleared, int32_t lowestHeight)
+    {
+        Prepare(base, shape, firstCleared, lowestHeight);
+    }
     int32_t Score(const PieceColumns& piece, int32_t column, int32_t row, int32_t toBeat);
+    int32_t Bound(int32_t widest) const;
 
 private:
     template <int32_t K>
@@ -42,9 +53,13 @@ template <bool Attack>
 class OrvaneDropScorer {
 public:
     void Prepare(const ColumnGrid& base, const GridShape& shape, int32_t firstCleared, int32_t lowestHeight);
+    void PrepareBound(const ColumnGrid& base, const GridShape& shape, int32_t firstCleared, int32_t lowestHeight);
     int32_t Score(const PieceColumns& piece, int32_t column, int32_t row, int32_t toBeat);
+    int32_t Bound(int32_t widest) const;
 
 private:
+    void PrepareRest();
+
     template <int32_t K>
     int32_t ScoreOfWidth(const PieceColumns& piece, int32_t column, int32_t row, int32_t toBeat);
 
@@ -63,5 +78,376 @@ private:
     int32_t countUpTo_[kHeights] = {}, sumUpTo_[kHeights] = {};
 };
 
-extern template class OrvaneDropScorer<false>;
-extern template class OrvaneDropScorer<true>;
+namespace drop_scorer {
+
+using namespace score_terms;
+
+// A piece rests on top of the stacks of its columns, its cells in a column
+// contiguous; below its lowest cell lie the cells it now covers.
+template <int32_t K>
+inline void Raise(const PieceColumns& piece, int32_t column, int32_t row, int32_t lastRow, const int32_t* height,
+                  const int32_t* hole, RaisedColumns& out)
+{
+    out.first = column + piece.first;
+    out.last = out.first + K - 1;
+    for (int32_t k = 0; k < K; ++k) {
+        const int32_t j = piece.first + k;
+        const int32_t c = column + j;
+        const int32_t bottom = lastRow + 1 - (row + piece.bottom[j]);
+        out.height[k] = lastRow + 1 - (row + piece.top[j]);
+        out.hole[k] = bottom - 1 > height[c] ? bottom - 1 : hole[c];
+        out.covered[k] = ((uint64_t{1} << (bottom - 1)) - 1) & ~((uint64_t{1} << height[c]) - 1);
+    }
+}
+
+template <typename Term>
+inline void PrefixSums(int32_t* sums, int32_t from, int32_t to, int32_t width, Term term)
+{
+    sums[0] = 0;
+    for (int32_t x = 0; x < width; ++x)
+        sums[x + 1] = sums[x] + (x >= from && x <= to ? term(x) : 0);
+}
+
+inline int32_t RangeSum(const int32_t* sums, int32_t from, int32_t to)
+{
+    return to < from ? 0 : sums[to + 1] - sums[from];
+}
+
+}  // namespace drop_scorer
+
+inline void StandardDropScorer::Prepare(const ColumnGrid& base, const GridShape& shape, int32_t firstCleared, int32_t)
+{
+    using namespace drop_scorer;
+    width_ = shape.width;
+    lastRow_ = shape.lastRow;
+    constant_ = ClearBonus(firstCleared) + ClearBonus(0);
+    maxHeight_ = 0;
+    rowHoles_ = RowHoleCounter{};
+    for (int32_t x = 0; x < width_; ++x) {
+        height_[x] = ColumnHeight(base.column[x]);
+        const uint64_t holes = HolesBelowTop(base.column[x], height_[x]);
+        hole_[x] = ColumnHeight(holes);
+        maxHeight_ = Max(maxHeight_, height_[x]);
+        rowHoles_.Add(holes);
+    }
+    rowPenalty_ = rowHoles_.Penalty();
+    PrefixSums(columnSums_, 0, width_ - 1, width_, [&](int32_t x) { return StandardColumn(height_[x], hole_[x]); });
+    PrefixSums(pairSums_, 1, width_ - 1, width_, [&](int32_t x) { return StandardPair(height_, x, width_); });
+    PrefixSums(tripleSums_, 1, width_ - 2, width_, [&](int32_t x) { return StandardTriple(height_, x); });
+    terms_ = columnSums_[width_] + pairSums_[width_] + tripleSums_[width_];
+}
+
+inline int32_t StandardDropScorer::Score(const PieceColumns& piece, int32_t column, int32_t row, int32_t toBeat)
+{
+    assert(column + piece.first >= 0 && column + piece.last < width_);
+    switch (piece.last - piece.first) {
+    case 0: return ScoreOfWidth<1>(piece, column, row, toBeat);
+    case 1: return ScoreOfWidth<2>(piece, column, row, toBeat);
+    case 2: return ScoreOfWidth<3>(piece, column, row, toBeat);
+    default: return ScoreOfWidth<4>(piece, column, row, toBeat);
+    }
+}
+
+// Every term of the columns a drop covers and of the pairs and triples
+// around them is a penalty; elsewhere nothing changes, the stack only grows
+// and new holes only add to the row-hole penalty.
+inline int32_t StandardDropScorer::Bound(int32_t widest) const
+{
+    using namespace drop_scorer;
+    const int32_t w = width_;
+    int32_t recovered = 0;
+    for (int32_t f = 0; f + widest <= w; ++f) {
+        const int32_t l = f + widest - 1;
+        const int32_t removed = RangeSum(columnSums_, f, l) + RangeSum(pairSums_, Max(f, 1), Min(l + 1, w - 1)) +
+                                RangeSum(tripleSums_, Max(f - 1, 1), Min(l + 1, w - 2));
+        recovered = Max(recovered, -removed);
+    }
+    return terms_ + recovered + 100 * (lastRow_ + 1 - maxHeight_) + rowPenalty_ + constant_;
+}
+
+template <int32_t K>
+inline int32_t StandardDropScorer::ScoreOfWidth(const PieceColumns& piece, int32_t column, int32_t row, int32_t toBeat)
+{
+    using namespace drop_scorer;
+    RaisedColumns raised;
+    Raise<K>(piece, column, row, lastRow_, height_, hole_, raised);
+    const int32_t f = raised.first, l = raised.last, w = width_;
+    const int32_t p0 = Max(f, 1), p1 = Min(l + 1, w - 1);
+    const int32_t t0 = Max(f - 1, 1), t1 = Min(l + 1, w - 2);
+    int32_t score = terms_ - RangeSum(columnSums_, f, l) - RangeSum(pairSums_, p0, p1) - RangeSum(tripleSums_, t0, t1);
+
+    int32_t maxHeight = maxHeight_;
+    uint64_t covered = 0;
+    for (int32_t k = 0; k < K; ++k) {
+        maxHeight = Max(maxHeight, raised.height[k]);
+        covered |= raised.covered[k];
+        score += StandardColumn(raised.height[k], raised.hole[k]);
+    }
+    score += 100 * (lastRow_ + 1 - maxHeight) + constant_;
+    // The pair and triple terms left are penalties, and new holes only add to
+    // the board's row-hole penalty: its present value bounds the score first.
+    if (score + rowPenalty_ <= toBeat)
+        return toBeat;
+    if (covered) {
+        // The covered cells lie above the old tops: new holes, counted on top of the board's.
+        RowHoleCounter rowHoles = rowHoles_;
+        for (int32_t k = 0; k < K; ++k)
+            rowHoles.Add(raised.covered[k]);
+        score += rowHoles.Penalty();
+        if (score <= toBeat)
+            return toBeat;
+    } else {
+        score += rowPenalty_;
+    }
+
+    int32_t savedHeight[4];
+    for (int32_t k = 0; k < K; ++k) {
+        savedHeight[k] = height_[f + k];
+        height_[f + k] = raised.height[k];
+    }
+    for (int32_t x = p0; x <= p1; ++x)
+        score += StandardPair(height_, x, w);
+    for (int32_t x = t0; x <= t1; ++x)
+        score += StandardTriple(height_, x);
+    for (int32_t k = 0; k < K; ++k)
+        height_[f + k] = savedHeight[k];
+    return score;
+}
+
+template <bool Attack>
+inline void OrvaneDropScorer<Attack>::Prepare(const ColumnGrid& base, const GridShape& shape, int32_t firstCleared,
+                                              int32_t lowestHeight)
+{
+    PrepareBound(base, shape, firstCleared, lowestHeight);
+    PrepareRest();
+}
+
+template <bool Attack>
+inline void OrvaneDropScorer<Attack>::PrepareBound(const ColumnGrid& base, const GridShape& shape,
+                                                   int32_t firstCleared, int32_t lowestHeight)
+{
+    using namespace drop_scorer;
+    const OrvaneConstants& k = Attack ? kOrvaneAttack : kOrvane;
+    const int32_t w = width_ = shape.width;
+    lastRow_ = shape.lastRow;
+    band_ = 3 * w - 1;
+    rebase_ = lowestHeight >= 2 ? lowestHeight - 1 : 0;
+    firstCleared_ = firstCleared;
+    lowestHeight_ = lowestHeight;
+    maxHeight_ = heightSum_ = holeSum_ = topHole_ = 0;
+    for (int32_t x = 0; x < w; ++x) {
+        raw_[x] = ColumnHeight(base.column[x]);
+        rawHole_[x] = ColumnHeight(HolesBelowTop(base.column[x], raw_[x]));
+        height_[x] = Max0(raw_[x] - rebase_);
+        hole_[x] = Max0(rawHole_[x] - rebase_);
+        maxHeight_ = Max(maxHeight_, raw_[x]);
+        heightSum_ += height_[x];
+        holeSum_ += hole_[x];
+        topHole_ = Max(topHole_, hole_[x]);
+    }
+    minBefore_[0] = INT_MAX;
+    for (int32_t x = 0; x < w; ++x)
+        minBefore_[x + 1] = Min(minBefore_[x], raw_[x]);
+    minFrom_[w] = INT_MAX;
+    for (int32_t x = w - 1; x >= 0; --x)
+        minFrom_[x] = Min(minFrom_[x + 1], raw_[x]);
+    PrefixSums(bumpSums_, 1, w - 2, w, [&](int32_t x) { return OrvaneBump(raw_, x); });
+    PrefixSums(stepSums_, 1, w - 1, w, [&](int32_t x) { return OrvaneStep(k, height_, x); });
+    bumpTotal_ = bumpSums_[w];
+    stepTotal_ = stepSums_[w];
+}
+
+template <bool Attack>
+inline void OrvaneDropScorer<Attack>::PrepareRest()
+{
+    using namespace drop_scorer;
+    const OrvaneConstants& k = Attack ? kOrvaneAttack : kOrvane;
+    const int32_t w = width_;
+    topHoleBefore_[0] = 0;
+    for (int32_t x = 0; x < w; ++x)
+        topHoleBefore_[x + 1] = Max(topHoleBefore_[x], hole_[x]);
+    topHoleFrom_[w] = 0;
+    for (int32_t x = w - 1; x >= 0; --x)
+        topHoleFrom_[x] = Max(topHoleFrom_[x + 1], hole_[x]);
+
+    sideBefore_[0] = coverBefore_[0] = 0;
+    for (int32_t x = 0; x < w; ++x) {
+        const bool top = topHole_ > 0 && hole_[x] == topHole_;
+        sideBefore_[x + 1] = Max(sideBefore_[x], top ? OrvaneSide(k, height_, x, w) : 0);
+        coverBefore_[x + 1] = Max(coverBefore_[x], top ? height_[x] - hole_[x] : 0);
+    }
+    sideFrom_[w] = coverFrom_[w] = 0;
+    for (int32_t x = w - 1; x >= 0; --x) {
+        const bool top = topHole_ > 0 && hole_[x] == topHole_;
+        sideFrom_[x] = Max(sideFrom_[x + 1], top ? OrvaneSide(k, height_, x, w) : 0);
+        coverFrom_[x] = Max(coverFrom_[x + 1], top ? height_[x] - hole_[x] : 0);
+    }
+
+    // Heights never exceed lastRow + 1.
+    tallest_ = lastRow_ + 1;
+    for (int32_t v = 0; v <= tallest_; ++v)
+        countUpTo_[v] = sumUpTo_[v] = 0;
+    for (int32_t x = 0; x < w; ++x) {
+        ++countUpTo_[height_[x]];
+        sumUpTo_[height_[x]] += height_[x];
+    }
+    for (int32_t v = 1; v <= tallest_; ++v) {
+        countUpTo_[v] += countUpTo_[v - 1];
+        sumUpTo_[v] += sumUpTo_[v - 1];
+    }
+}
+
+template <bool Attack>
+inline int32_t OrvaneDropScorer<Attack>::Score(const PieceColumns& piece, int32_t column, int32_t row, int32_t toBeat)
+{
+    assert(column + piece.first >= 0 && column + piece.last < width_);
+    switch (piece.last - piece.first) {
+    case 0: return ScoreOfWidth<1>(piece, column, row, toBeat);
+    case 1: return ScoreOfWidth<2>(piece, column, row, toBeat);
+    case 2: return ScoreOfWidth<3>(piece, column, row, toBeat);
+    default: return ScoreOfWidth<4>(piece, column, row, toBeat);
+    }
+}
+
+// Away from the drop nothing changes; heights, holes and the tallest column
+// only grow; the well, spike, wall and step points around the drop can at
+// best fall to their least (steps cost at least 4); spread, cover and side
+// costs are never negative; and the lowest column lies between the board's
+// lowest and the lowest one the drop leaves uncovered.
+template <bool Attack>
+inline int32_t OrvaneDropScorer<Attack>::Bound(int32_t widest) const
+{
+    using namespace drop_scorer;
+    const OrvaneConstants& k = Attack ? kOrvaneAttack : kOrvane;
+    constexpr int32_t kBumpWeight = Attack ? 66 : 88;
+    const int32_t w = width_;
+    const int32_t leftWall = kWallStepPoints[Min(Max0(height_[1] - height_[0]), 6)];
+    const int32_t rightWall = kWallStepPoints[Min(Max0(height_[w - 2] - height_[w - 1]), 6)];
+    int32_t recovered = 0;
+    int32_t highestLowest = minFrom_[0];
+    for (int32_t f = 0; f + widest <= w; ++f) {
+        const int32_t l = f + widest - 1;
+        const int32_t s0 = Max(f, 1), s1 = Min(l + 1, w - 1);
+        const int32_t bump = RangeSum(bumpSums_, Max(f - 1, 1), Min(l + 1, w - 2)) + (f <= 1 ? leftWall : 0) +
+                             (l >= w - 2 ? rightWall : 0);
+        const int32_t step = RangeSum(stepSums_, s0, s1) - k.stepCost[0] * (s1 - s0 + 1);
+        recovered = Max(recovered, kBumpWeight * bump + step);
+        const int32_t uncovered = Min(minBefore_[f], minFrom_[l + 1]);
+        highestLowest = Max(highestLowest, uncovered == INT_MAX ? lastRow_ + 1 : uncovered);
+    }
+    OrvaneTotals t{};
+    t.bumpPoints = bumpTotal_ + leftWall + rightWall;
+    t.stepSum = stepTotal_;
+    t.topHole = topHole_;
+    t.holeSum = holeSum_;
+    t.maxHeight = maxHeight_;
+    // Each column a piece covers rises by at least its cells there, four in
+    // all, unless the column lies below the re-basing level.
+    t.heightSum = heightSum_ + (minFrom_[0] >= rebase_ ? 4 : 0);
+    t.lowestShift = Min(OrvaneLowestShift(minFrom_[0], lowestHeight_), OrvaneLowestShift(highestLowest, lowestHeight_));
+    return OrvaneScore<Attack>(t, w, firstCleared_, 0) + recovered;
+}
+
+template <bool Attack>
+template <int32_t K>
+inline int32_t OrvaneDropScorer<Attack>::ScoreOfWidth(const PieceColumns& piece, int32_t column, int32_t row,
+                                               int32_t toBeat)
+{
+    using namespace drop_scorer;
+    const OrvaneConstants& k = Attack ? kOrvaneAttack : kOrvane;
+    RaisedColumns raised;
+    Raise<K>(piece, column, row, lastRow_, raw_, rawHole_, raised);
+    const int32_t f = raised.first, l = raised.last, w = width_;
+    const int32_t b0 = Max(f - 1, 1), b1 = Min(l + 1, w - 2);  // inner columns whose bump changes
+    const int32_t s0 = Max(f, 1), s1 = Min(l + 1, w - 1);      // pairs whose step changes
+    const int32_t e0 = Max(f - 1, 0), e1 = Min(l + 1, w - 1);  // columns whose side cost changes
+
+    OrvaneTotals t{};
+    t.bumpPoints = bumpTotal_ - RangeSum(bumpSums_, b0, b1);
+    t.stepSum = stepTotal_ - RangeSum(stepSums_, s0, s1);
+    t.heightSum = heightSum_;
+    t.holeSum = holeSum_;
+    t.maxHeight = maxHeight_;
+    t.topHole = Max(topHoleBefore_[f], topHoleFrom_[l + 1]);
+    int32_t minHeight = Min(minBefore_[f], minFrom_[l + 1]);
+
+    int32_t newHeight[4], newHole[4];
+    for (int32_t n = 0; n < K; ++n) {
+        const int32_t c = f + n;
+        newHeight[n] = Max0(raised.height[n] - rebase_);
+        newHole[n] = Max0(raised.hole[n] - rebase_);
+        t.heightSum += newHeight[n] - height_[c];
+        t.holeSum += newHole[n] - hole_[c];
+        t.maxHeight = Max(t.maxHeight, raised.height[n]);
+        t.topHole = Max(t.topHole, newHole[n]);
+        minHeight = Min(minHeight, raised.height[n]);
+    }
+    t.lowestShift = OrvaneLowestShift(minHeight, lowestHeight_);
+    // The terms left are all penalties (spread too is never negative), every
+    // step costing at least 4: a drop that cannot beat the best even without
+    // them is not scored further.
+    OrvaneTotals bound = t;
+    bound.spread = bound.coverPenalty = bound.holeSide = 0;
+    bound.stepSum += k.stepCost[0] * (s1 - s0 + 1);
+    if (OrvaneScore<Attack>(bound, w, firstCleared_, 0) <= toBeat)
+        return toBeat;
+
+    int32_t saved[4][3];
+    for (int32_t n = 0; n < K; ++n) {
+        const int32_t c = f + n;
+        saved[n][0] = raw_[c];
+        saved[n][1] = height_[c];
+        saved[n][2] = hole_[c];
+        raw_[c] = raised.height[n];
+        height_[c] = newHeight[n];
+        hole_[c] = newHole[n];
+    }
+    for (int32_t x = b0; x <= b1; ++x)
+        t.bumpPoints += OrvaneBump(raw_, x);
+    t.bumpPoints += OrvaneWalls(height_, w);
+    for (int32_t x = s0; x <= s1; ++x)
+        t.stepSum += OrvaneStep(k, height_, x);
+
+    if (t.topHole > 0) {
+        // Holes only rise under a piece, so away from it only the board's own top holes can count.
+        int32_t holeCover = 0;
+        if (t.topHole == topHole_) {
+            t.holeSide = Max(sideBefore_[e0], sideFrom_[e1 + 1]);
+            holeCover = Max(coverBefore_[e0], coverFrom_[e1 + 1]);
+        }
+        for (int32_t x = e0; x <= e1; ++x) {
+            if (hole_[x] != t.topHole)
+                continue;
+            t.holeSide = Max(t.holeSide, OrvaneSide(k, height_, x, w));
+            holeCover = Max(holeCover, height_[x] - hole_[x]);
+        }
+        t.coverPenalty = Max0(holeCover - 1);
+    }
+
+    // Columns with height * w above heightSum + band are those above `high`;
+    // below heightSum - band those up to `low`.
+    const int32_t high = Min(DivSmall(t.heightSum + band_, w), tallest_);
+    int32_t nHigh = w - countUpTo_[high];
+    int32_t hHigh = sumUpTo_[tallest_] - sumUpTo_[high];
+    const int32_t lowBound = t.heightSum - band_;
+    const int32_t low = lowBound > 0 ? Min(DivSmall(lowBound - 1, w), tallest_) : -1;
+    int32_t nLow = low >= 0 ? countUpTo_[low] : 0;
+    int32_t hLow = low >= 0 ? sumUpTo_[low] : 0;
+    for (int32_t n = 0; n < K; ++n) {
+        const int32_t before = saved[n][1], after = height_[f + n];
+        nHigh += (after > high) - (before > high);
+        hHigh += (after > high ? after : 0) - (before > high ? before : 0);
+        nLow += (after <= low) - (before <= low);
+        hLow += (after <= low ? after : 0) - (before <= low ? before : 0);
+    }
+    t.spread = OrvaneSpread(nHigh, hHigh * w, nLow, hLow * w, t.heightSum, band_);
+
+    for (int32_t n = 0; n < K; ++n) {
+        const int32_t c = f + n;
+        raw_[c] = saved[n][0];
+        height_[c] = saved[n][1];
+        hole_[c] = saved[n][2];
+    }
+    return OrvaneScore<Attack>(t, w, firstCleared_, 0);
+}
+

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstdlib>
+#include <cstring>
 
 #include "ai/column_eval.h"
 #include "ai/column_grid.h"
@@ -35,21 +37,109 @@ int32_t LowestHeight(const CBoard& live)
     return lowest;
 }
 
-// The search works on column grids and visits the candidates in the board's
-// order with the board's rules, so it finds the plan the board copies would.
-// Three shortcuts keep it exact: a rotation code whose cells equal those of an
-// earlier code is not searched again (its scores are equal, and equal scores
-// never replace the earlier one); the random draws of the simulated locks are
-// only counted and made at the end, since no evaluator looks at the drawn
-// pieces; and a second placement that clears no row is scored from the first
-// placement's board by re-scoring only the columns it changes.
+// The search works on column grids with the board's rules, so it finds the
+// plan the board copies would, with the same random draws: those are only
+// counted and made at the end, since no evaluator looks at the drawn pieces.
+//
+// Evaluators it can bound (the built-in ones) are searched best first: every
+// first placement is made, its board gets an upper bound on the score of any
+// drop of the next piece that clears no row, and the boards are searched in
+// the order of their bounds. A board whose bound cannot beat the best pair so
+// far is passed over except for its clearing drops, which are always scored.
+// Scores are compared with the first placement's place in the board's order
+// as the tie rule, so the earliest of equal scores wins as before. Rotation
+// codes whose cells equal those of an earlier code are searched once: their
+// scores are equal and come later.
+//
+// Evaluators the search cannot bound (plug-ins, grid scorers) are called for
+// every pair, in the board's order: a plug-in may count its calls.
 namespace {
 
-// Scorer for plug-in kinds: every candidate board is built and handed over whole.
-struct WholeBoardScorer {
-    static constexpr bool kIncremental = false;
-    void Prepare(const ColumnGrid&, const GridShape&, int32_t, int32_t) {}
-    int32_t Score(const PieceColumns&, int32_t, int32_t, int32_t) { return 0; }
+constexpr int32_t kNoScore = -100000;
+constexpr int32_t kMaxFirstPlacements = 4 * kGridCols;
+
+// The best pair so far. `index` is the first placement's place in the board's
+// order; a later one needs a greater score, an earlier one an equal score.
+struct Best {
+    int32_t score = kNoScore;
+    int32_t index = -1;  // nothing replaces the start with an equal score
+    MovePlan plan{0, 0};
+
+    int32_t ToBeat(int32_t first) const { return first < index ? score - 1 : score; }
+    void Consider(int32_t s, int32_t first, MovePlan p)
+    {
+        if (s > ToBeat(first)) {
+            score = s;
+            index = first;
+            plan = p;
+        }
+    }
+};
+
+bool SpawnZoneFilled(const ColumnGrid& grid, const GridShape& shape)
+{
+    uint64_t any = 0;
+    for (int32_t c = 0; c < shape.width; ++c)
+        any |= grid.column[c];
+    return (any & shape.spawn) != 0;
+}
+
+// How many of the codes 0 to `code` - 1 that fitted share the cells of
+// `code`; -1 in `cells` marks a code that did not fit.
+int32_t EarlierCodeWithCells(const int32_t (&cells)[4], int32_t code)
+{
+    for (int32_t k = 0; k < code; ++k)
+        if (cells[k] == cells[code])
+            return k;
+    return -1;
+}
+
+// The next piece's turns at the spawn point. The spawn zone is empty whenever
+// the next piece enters, so only the walls stop a turn or a slide there, and
+// the same turns serve every board of the search.
+struct SpawnTurns {
+    const PieceColumns* columns[4];
+    int32_t from[4], to[4];  // columns the piece slides between
+    int32_t repeats[4];      // codes (itself included) with its cells; 0 for a code not searched
+    int32_t drops = 0;       // all drops of all codes that turn
+    int32_t widest = 0;      // columns of the widest orientation searched
+};
+
+SpawnTurns SpawnTurnsOf(const CBoard& live, const GridShape& shape)
+{
+    SpawnTurns s{};
+    const ColumnGrid empty{};
+    int32_t cells[4] = {-1, -1, -1, -1};
+    for (int32_t i = 0; i < 4; ++i) {
+        int32_t rotation = live.next.rotation;
+        if (!ApplyRotationCode(empty, shape, live.next.type, rotation, live.spawnColumn, live.spawnRow, i))
+            continue;
+        const PieceColumns& p = ColumnsOf(live.next.type, rotation);
+        cells[i] = p.cells;
+        const int32_t count = shape.width - (p.last - p.first);
+        s.drops += count;
+        if (const int32_t same = EarlierCodeWithCells(cells, i); same >= 0) {
+            ++s.repeats[same];
+            continue;
+        }
+        s.columns[i] = &p;
+        s.from[i] = -p.first;
+        s.to[i] = shape.width - 1 - p.last;
+        s.repeats[i] = 1;
+        s.widest = std::max(s.widest, p.last - p.first + 1);
+    }
+    return s;
+}
+
+// One first placement that keeps the game going: its board, and for the
+// best-first order its bound and its place in the board's order.
+struct FirstPlacement {
+    ColumnGrid grid;
+    int32_t cleared;
+    int32_t index;
+    int32_t repeats;  // rotation codes that give this very placement
+    int32_t bound;
+    MovePlan plan;
 };
 
 class Search {
@@ -57,238 +147,447 @@ public:
     Search(const CBoard& live, int32_t kind)
         : live_(live), shape_(ShapeOf(live, theSettings.Width)), kind_(kind), lowestHeight_(LowestHeight(live))
     {
-        const int32_t slot = (kind == 1 || kind == 2) ? kind : 0;
-        plugin_ = PluginSlots[slot].loaded;
-        evaluate_ = ColumnEvaluatorOf(kind);
-        if (plugin_)
-            cells_ = live;
     }
 
-    MovePlan Run()
+    // The built-in evaluator of the kind, searched best first.
+    MovePlan RunBuiltin()
     {
-        if (plugin_)
-            return Run<WholeBoardScorer>();
+        if (live_.spawnRow != 0) {
+            // Not a board the game makes; the literal order handles any spawn point.
+            BuiltinCells builtin{ColumnEvaluatorOf(kind_)};
+            return RunInOrder(builtin);
+        }
         switch (kind_) {
-        case 1: return Run<Incremental<OrvaneDropScorer<false>>>();
-        case 2: return Run<Incremental<OrvaneDropScorer<true>>>();
-        default: return Run<Incremental<StandardDropScorer>>();
+        case 1: return RunBestFirst<OrvaneDropScorer<false>, &ColumnEvaluateOrvane>();
+        case 2: return RunBestFirst<OrvaneDropScorer<true>, &ColumnEvaluateOrvaneAttack>();
+        default: return RunBestFirst<StandardDropScorer, &ColumnEvaluateStandard>();
         }
     }
 
+    MovePlan RunPlugin()
+    {
+        PluginCells plugin{kind_, live_, live_};
+        return RunInOrder(plugin);
+    }
+
+    MovePlan RunGridScorer(const GridScorer& scorer)
+    {
+        GridCells grid{scorer};
+        return RunInOrder(grid);
+    }
+
 private:
-    template <typename DropScorer>
-    struct Incremental : DropScorer {
-        static constexpr bool kIncremental = true;
+    // ---- every pair in the board's order
+
+    // Scores for the in-order search. Base is called once for every board a
+    // first placement leaves; Score for every pair on it that keeps the game
+    // going, with the piece's cells and the board after the second lock and
+    // clearing.
+    struct BuiltinCells {
+        ColumnEvaluator evaluate;
+        void Base(const ColumnGrid&, const GridShape&) {}
+        int32_t Score(const ColumnGrid& after, const GridShape& shape, const PieceColumns&, int32_t, int32_t,
+                      int32_t firstCleared, int32_t secondCleared, int32_t lowestHeight)
+        {
+            return evaluate(after, shape, firstCleared, secondCleared, lowestHeight);
+        }
     };
 
-    template <typename Scorer>
-    MovePlan Run()
+    struct GridCells {
+        const GridScorer& scorer;
+        void Base(const ColumnGrid&, const GridShape&) {}
+        int32_t Score(const ColumnGrid& after, const GridShape& shape, const PieceColumns&, int32_t, int32_t,
+                      int32_t firstCleared, int32_t secondCleared, int32_t lowestHeight)
+        {
+            return scorer.score(scorer.context, after, shape, firstCleared, secondCleared, lowestHeight);
+        }
+    };
+
+    // A plug-in reads real cells. The board of the first placement is written
+    // once; a drop that clears no row only sets its four cells on it for the call.
+    struct PluginCells {
+        int32_t kind;
+        CBoard base;
+        CBoard cleared;
+        void Base(const ColumnGrid& grid, const GridShape& shape) { ToCells(grid, shape, base); }
+        int32_t Score(const ColumnGrid& after, const GridShape& shape, const PieceColumns& piece, int32_t column,
+                      int32_t row, int32_t firstCleared, int32_t secondCleared, int32_t lowestHeight)
+        {
+            if (secondCleared != 0) {
+                ToCells(after, shape, cleared);
+                return EvaluateSelected(kind, cleared, firstCleared, secondCleared, lowestHeight);
+            }
+            SetCells(piece, column, row, 1);
+            const int32_t score = EvaluateSelected(kind, base, firstCleared, 0, lowestHeight);
+            SetCells(piece, column, row, 0);
+            return score;
+        }
+        void SetCells(const PieceColumns& piece, int32_t column, int32_t row, uint8_t value)
+        {
+            for (int32_t j = piece.first; j <= piece.last; ++j)
+                for (int32_t i = piece.top[j]; i <= piece.bottom[j]; ++i)
+                    base.grid[row + i][column + j] = value;
+        }
+    };
+
+    template <typename Cells>
+    MovePlan RunInOrder(Cells& cells)
     {
-        Scorer scorer;
         ColumnGrid grid;
         ToColumns(live_, shape_, grid);
         const CPiece piece = live_.current;
-        uint64_t drawsOfCode[4] = {0, 0, 0, 0};
-        int32_t cellsOfCode[4] = {-1, -1, -1, -1};
+        Best best;
+        uint64_t draws = 0;
         for (int32_t j = 0; j < 4; ++j) {
             int32_t rotation = piece.rotation;
             if (!ApplyRotationCode(grid, shape_, piece.type, rotation, piece.column, piece.row, j))
                 continue;
             const PieceColumns& columns = ColumnsOf(piece.type, rotation);
-            cellsOfCode[j] = columns.cells;
-            if (const int32_t same = EarlierCodeWithCells(cellsOfCode, j); same >= 0) {
-                drawsOfCode[j] = drawsOfCode[same];
-                continue;
-            }
-            drawsOfCode[j] = FirstPlacements(scorer, grid, columns, piece, j);
-        }
-        uint64_t draws = 0;
-        for (uint64_t d : drawsOfCode)
-            draws += d;
-        DrawRandomPieces(draws);
-        return plan_;
-    }
-
-    static int32_t EarlierCodeWithCells(const int32_t (&cellsOfCode)[4], int32_t code)
-    {
-        for (int32_t k = 0; k < code; ++k)
-            if (cellsOfCode[k] == cellsOfCode[code])
-                return k;
-        return -1;
-    }
-
-    // Every column of one turned falling piece; returns the draws they make.
-    template <typename Scorer>
-    uint64_t FirstPlacements(Scorer& scorer, const ColumnGrid& grid, const PieceColumns& columns,
-                             const CPiece& piece, int32_t code)
-    {
-        int32_t column = piece.column;
-        while (PieceFits(grid, shape_, columns, column - 1, piece.row))
-            --column;
-        uint64_t draws = 0;
-        for (;; ++column) {
-            ColumnGrid after = grid;
-            const int32_t rest = DropRow(grid, shape_, columns, column, piece.row);
-            LockPiece(after, shape_, columns, column, rest);
-            // The live board may come with full rows of its own.
-            const int32_t cleared = ClearFullRows(after, shape_, shape_.rows);
-            if (!SpawnZoneFilled(after))
-                draws += 1 + SecondPieces(scorer, after, cleared, column - piece.column, code);
-            if (!PieceFits(grid, shape_, columns, column + 1, piece.row))
-                break;
-        }
-        return draws;
-    }
-
-    bool SpawnZoneFilled(const ColumnGrid& grid) const
-    {
-        uint64_t any = 0;
-        for (int32_t c = 0; c < shape_.width; ++c)
-            any |= grid.column[c];
-        return (any & shape_.spawn) != 0;
-    }
-
-    // Every placement of the next piece from the spawn point on the board
-    // left by one first placement; returns the draws they make.
-    template <typename Scorer>
-    uint64_t SecondPieces(Scorer& scorer, const ColumnGrid& grid, int32_t firstCleared, int32_t offset,
-                          int32_t code)
-    {
-        const int32_t type = live_.next.type;
-        if constexpr (Scorer::kIncremental)
-            scorer.Prepare(grid, shape_, firstCleared, lowestHeight_);
-        RowsAndHeightsOf(grid);
-        uint64_t drawsOfCode[4] = {0, 0, 0, 0};
-        int32_t cellsOfCode[4] = {-1, -1, -1, -1};
-        for (int32_t i = 0; i < 4; ++i) {
-            int32_t rotation = live_.next.rotation;
-            if (!ApplyRotationCode(grid, shape_, type, rotation, live_.spawnColumn, live_.spawnRow, i))
-                continue;
-            const PieceColumns& columns = ColumnsOf(type, rotation);
-            cellsOfCode[i] = columns.cells;
-            if (const int32_t same = EarlierCodeWithCells(cellsOfCode, i); same >= 0) {
-                drawsOfCode[i] = drawsOfCode[same];
-                continue;
-            }
-            drawsOfCode[i] = SecondColumns(scorer, grid, columns, firstCleared, offset, code);
-        }
-        return drawsOfCode[0] + drawsOfCode[1] + drawsOfCode[2] + drawsOfCode[3];
-    }
-
-    template <typename Scorer>
-    uint64_t SecondColumns(Scorer& scorer, const ColumnGrid& grid, const PieceColumns& columns, int32_t firstCleared,
-                           int32_t offset, int32_t code)
-    {
-        const int32_t row = live_.spawnRow;
-        // In the empty spawn zone only the walls stop a slide.
-        const bool inSpawnZone = row == 0;
-        int32_t column = inSpawnZone ? -columns.first : live_.spawnColumn;
-        while (!inSpawnZone && PieceFits(grid, shape_, columns, column - 1, row))
-            --column;
-        uint64_t draws = 0;
-        for (;; ++column) {
-            const int32_t rest =
-                inSpawnZone ? RestingRow(columns, column) : DropRow(grid, shape_, columns, column, row);
-            // The piece starts above the stack (the spawn zone is empty), so it
-            // rests on top of its columns, which is what the drop scorers take.
-            if (Scorer::kIncremental && !CompletesRow(columns, column, rest)) {
-                if (rest + columns.highest >= kSpawnRows) {
+            int32_t column = piece.column;
+            while (PieceFits(grid, shape_, columns, column - 1, piece.row))
+                --column;
+            for (;; ++column) {
+                ColumnGrid after = grid;
+                LockPiece(after, shape_, columns, column, DropRow(grid, shape_, columns, column, piece.row));
+                // The live board may come with full rows of its own.
+                const int32_t cleared = ClearFullRows(after, shape_, shape_.rows);
+                if (!SpawnZoneFilled(after, shape_)) {
                     ++draws;
-                    Consider(scorer.Score(columns, column, rest, bestScore_), offset, code);
+                    cells.Base(after, shape_);
+                    draws += SecondInOrder(cells, best, after, cleared, {column - piece.column, j});
                 }
-            } else {
+                if (!PieceFits(grid, shape_, columns, column + 1, piece.row))
+                    break;
+            }
+        }
+        DrawRandomPieces(draws);
+        return best.plan;
+    }
+
+    template <typename Cells>
+    uint64_t SecondInOrder(Cells& cells, Best& best, const ColumnGrid& grid, int32_t firstCleared, MovePlan plan)
+    {
+        const CPiece& next = live_.next;
+        uint64_t draws = 0;
+        for (int32_t i = 0; i < 4; ++i) {
+            int32_t rotation = next.rotation;
+            if (!ApplyRotationCode(grid, shape_, next.type, rotation, live_.spawnColumn, live_.spawnRow, i))
+                continue;
+            const PieceColumns& columns = ColumnsOf(next.type, rotation);
+            int32_t column = live_.spawnColumn;
+            while (PieceFits(grid, shape_, columns, column - 1, live_.spawnRow))
+                --column;
+            for (;; ++column) {
+                const int32_t rest = DropRow(grid, shape_, columns, column, live_.spawnRow);
                 ColumnGrid after = grid;
                 const uint64_t touched = LockPiece(after, shape_, columns, column, rest);
                 const int32_t secondCleared = ClearFullRows(after, shape_, touched);
-                // Before this lock the spawn zone was empty, and a clear only moves cells down.
-                if (!SpawnZoneFilled(after)) {
+                if (!SpawnZoneFilled(after, shape_)) {
                     ++draws;
-                    Consider(Evaluate(after, firstCleared, secondCleared), offset, code);
+                    best.Consider(cells.Score(after, shape_, columns, column, rest, firstCleared, secondCleared,
+                                              lowestHeight_),
+                                  0, plan);
                 }
+                if (!PieceFits(grid, shape_, columns, column + 1, live_.spawnRow))
+                    break;
             }
-            if (inSpawnZone ? column + columns.last + 1 >= shape_.width
-                            : !PieceFits(grid, shape_, columns, column + 1, row))
-                break;
         }
         return draws;
     }
 
-    // Row masks (indexed by row bit) and column heights of the board the next piece drops onto.
-    void RowsAndHeightsOf(const ColumnGrid& grid)
+    // ---- best first, for the built-in evaluators
+
+    template <typename Scorer, ColumnEvaluator Evaluate>
+    MovePlan RunBestFirst()
     {
-        for (int32_t b = 0; b <= shape_.lastRow; ++b)
-            rows_[b] = 0;
-        for (int32_t c = 0; c < shape_.width; ++c) {
-            heights_[c] = ColumnHeight(grid.column[c]);
-            for (uint64_t bits = grid.column[c]; bits; bits &= bits - 1)
-                rows_[std::countr_zero(bits)] |= 1u << c;
+        Scorer scorer;
+        ColumnGrid grid;
+        ToColumns(live_, shape_, grid);
+        const SpawnTurns spawn = SpawnTurnsOf(live_, shape_);
+        const CPiece piece = live_.current;
+
+        FirstPlacement firsts[kMaxFirstPlacements];
+        int32_t count = 0;
+        int32_t cells[4] = {-1, -1, -1, -1};
+        for (int32_t j = 0; j < 4; ++j) {
+            int32_t rotation = piece.rotation;
+            if (!ApplyRotationCode(grid, shape_, piece.type, rotation, piece.column, piece.row, j))
+                continue;
+            const PieceColumns& columns = ColumnsOf(piece.type, rotation);
+            cells[j] = columns.cells;
+            int32_t column = piece.column;
+            while (PieceFits(grid, shape_, columns, column - 1, piece.row))
+                --column;
+            if (const int32_t same = EarlierCodeWithCells(cells, j); same >= 0) {
+                // The same placements again, later in the order: they only draw.
+                for (int32_t n = 0; n < count; ++n)
+                    firsts[n].repeats += firsts[n].plan.rotationCode == same;
+                continue;
+            }
+            for (;; ++column) {
+                FirstPlacement& f = firsts[count];
+                f.grid = grid;
+                LockPiece(f.grid, shape_, columns, column, DropRow(grid, shape_, columns, column, piece.row));
+                // The live board may come with full rows of its own.
+                f.cleared = ClearFullRows(f.grid, shape_, shape_.rows);
+                if (!SpawnZoneFilled(f.grid, shape_)) {
+                    // Columns start at -3 at the least.
+                    f.index = j * 32 + column + 3;
+                    f.repeats = 1;
+                    f.plan = {column - piece.column, j};
+                    scorer.PrepareBound(f.grid, shape_, f.cleared, lowestHeight_);
+                    f.bound = scorer.Bound(spawn.widest);
+                    ++count;
+                }
+                if (!PieceFits(grid, shape_, columns, column + 1, piece.row))
+                    break;
+            }
         }
+
+        // Highest bound first; equal bounds in the board's order.
+        int64_t order[kMaxFirstPlacements];
+        for (int32_t n = 0; n < count; ++n)
+            order[n] = -(static_cast<int64_t>(firsts[n].bound) << 8) + n;
+        std::sort(order, order + count);
+
+        Best best;
+        uint64_t draws = 0;
+        for (int32_t n = 0; n < count; ++n) {
+            const FirstPlacement& f = firsts[order[n] & 0xff];
+            draws += static_cast<uint64_t>(f.repeats) * (1 + SecondBestFirst<Scorer, Evaluate>(scorer, spawn, f, best));
+        }
+        DrawRandomPieces(draws);
+        return best.plan;
     }
 
-    // Where a piece dropped from the empty spawn zone comes to rest: on the
-    // first of its columns' stacks it meets.
-    int32_t RestingRow(const PieceColumns& columns, int32_t column) const
+    // The next piece's drops on one first placement's board; returns how many keep the game going.
+    template <typename Scorer, ColumnEvaluator Evaluate>
+    uint64_t SecondBestFirst(Scorer& scorer, const SpawnTurns& spawn, const FirstPlacement& f, Best& best)
+    {
+        using score_terms::HolesBelowTop;
+        const int32_t w = shape_.width;
+        int32_t heights[kGridCols];
+        int32_t tallest = 0;
+        uint64_t holes = 0;
+        // Rows by their empty cells, counted in bit slices up to four and more.
+        uint64_t ones = 0, twos = 0, fours = 0, more = 0;
+        for (int32_t c = 0; c < w; ++c) {
+            const uint64_t column = f.grid.column[c];
+            heights[c] = ColumnHeight(column);
+            tallest = std::max(tallest, heights[c]);
+            holes |= HolesBelowTop(column, heights[c]);
+            const uint64_t empty = ~column;
+            const uint64_t carry1 = ones & empty;
+            ones ^= empty;
+            const uint64_t carry2 = twos & carry1;
+            twos ^= carry1;
+            more |= fours & carry2;
+            fours ^= carry2;
+        }
+        // A drop can only complete a row whose empty cells are all open from
+        // above, at most four and at most four columns apart.
+        uint64_t completable = shape_.rows & ~holes & ~more & ~(fours & (twos | ones));
+        const uint32_t full = (1u << w) - 1;
+        uint32_t rowMasks[kGridRows];
+        int32_t leftmostGap = w, rightmostGap = -1;  // over the completable rows
+        for (uint64_t bits = completable; bits; bits &= bits - 1) {
+            const int32_t b = std::countr_zero(bits);
+            uint32_t mask = 0;
+            for (int32_t c = 0; c < w; ++c)
+                mask |= static_cast<uint32_t>((f.grid.column[c] >> b) & 1) << c;
+            const uint32_t gaps = ~mask & full;
+            const int32_t left = std::countr_zero(gaps), right = 31 - std::countl_zero(gaps);
+            if (right - left > 3) {
+                completable &= ~(uint64_t{1} << b);
+                continue;
+            }
+            rowMasks[b] = mask;
+            leftmostGap = std::min(leftmostGap, left);
+            rightmostGap = std::max(rightmostGap, right);
+        }
+        // A piece rests at most four rows above the tallest column, so below
+        // this no drop reaches the spawn zone.
+        const bool spawnOutOfReach = tallest + 4 <= shape_.lastRow - 3;
+        const bool pruned = f.bound <= best.ToBeat(f.index);
+        if (pruned && spawnOutOfReach) {
+            // Every drop keeps the game going, and only the clearing ones can still win.
+            if (!completable)
+                return static_cast<uint64_t>(spawn.drops);
+            for (int32_t i = 0; i < 4; ++i) {
+                if (!spawn.repeats[i])
+                    continue;
+                const PieceColumns& p = *spawn.columns[i];
+                // Only drops whose columns span a gap of a completable row.
+                const int32_t from = std::max(spawn.from[i], leftmostGap - p.last);
+                const int32_t to = std::min(spawn.to[i], rightmostGap - p.first);
+                for (int32_t column = from; column <= to; ++column) {
+                    const int32_t rest = RestingRow(p, column, heights);
+                    if (Clears(p, column, rest, completable, rowMasks, full))
+                        ScoreClearing<Evaluate>(p, column, rest, f, best);
+                }
+            }
+            return static_cast<uint64_t>(spawn.drops);
+        }
+        if (!pruned)
+            scorer.Prepare(f.grid, shape_, f.cleared, lowestHeight_);
+
+        uint64_t draws = 0;
+        for (int32_t i = 0; i < 4; ++i) {
+            if (!spawn.repeats[i])
+                continue;
+            const PieceColumns& p = *spawn.columns[i];
+            const uint64_t repeats = static_cast<uint64_t>(spawn.repeats[i]);
+            for (int32_t column = spawn.from[i]; column <= spawn.to[i]; ++column) {
+                const int32_t rest = RestingRow(p, column, heights);
+                if (Clears(p, column, rest, completable, rowMasks, full)) {
+                    draws += ScoreClearing<Evaluate>(p, column, rest, f, best) ? repeats : 0;
+                } else if (rest + p.highest >= kSpawnRows) {
+                    draws += repeats;
+                    if (!pruned)
+                        best.Consider(scorer.Score(p, column, rest, best.ToBeat(f.index)), f.index, f.plan);
+                }
+            }
+        }
+        return draws;
+    }
+
+    // A piece from the spawn zone drops onto the stack and rests on top of its columns.
+    int32_t RestingRow(const PieceColumns& p, int32_t column, const int32_t* heights) const
     {
         int32_t rest = shape_.lastRow;
-        for (int32_t j = columns.first; j <= columns.last; ++j)
-            rest = std::min(rest, shape_.lastRow - heights_[column + j] - columns.bottom[j]);
+        for (int32_t j = p.first; j <= p.last; ++j)
+            rest = std::min(rest, shape_.lastRow - heights[column + j] - p.bottom[j]);
         return rest;
     }
 
-    bool CompletesRow(const PieceColumns& columns, int32_t column, int32_t rest) const
+    bool Clears(const PieceColumns& p, int32_t column, int32_t rest, uint64_t completable, const uint32_t* rowMasks,
+                uint32_t full) const
     {
-        const uint32_t full = (1u << shape_.width) - 1;
-        for (int32_t i = columns.highest; i <= columns.lowest; ++i) {
-            const uint32_t bits = column >= 0 ? columns.rowBits[i] << column : columns.rowBits[i] >> -column;
-            if ((rows_[shape_.lastRow - rest - i] | bits) == full)
+        const uint64_t spanBits = (uint64_t{2} << (p.lowest - p.highest)) - 1;
+        if (!((spanBits << (shape_.lastRow - rest - p.lowest)) & completable))
+            return false;
+        for (int32_t r = p.highest; r <= p.lowest; ++r) {
+            const int32_t b = shape_.lastRow - rest - r;
+            const uint32_t bits = column >= 0 ? p.rowBits[r] << column : p.rowBits[r] >> -column;
+            if (((completable >> b) & 1) && (rowMasks[b] | bits) == full)
                 return true;
         }
         return false;
     }
 
-    int32_t Evaluate(const ColumnGrid& grid, int32_t firstCleared, int32_t secondCleared)
+    // Scores a drop that completes a row on the whole board; false when it ends the game.
+    template <ColumnEvaluator Evaluate>
+    bool ScoreClearing(const PieceColumns& p, int32_t column, int32_t rest, const FirstPlacement& f, Best& best)
     {
-        if (!plugin_)
-            return evaluate_(grid, shape_, firstCleared, secondCleared, lowestHeight_);
-        // Plug-ins read a real grid.
-        ToCells(grid, shape_, cells_);
-        return EvaluateSelected(kind_, cells_, firstCleared, secondCleared, lowestHeight_);
-    }
-
-    void Consider(int32_t score, int32_t offset, int32_t code)
-    {
-        if (score > bestScore_) {
-            bestScore_ = score;
-            plan_ = {offset, code};
-        }
+        ColumnGrid after = f.grid;
+        const uint64_t touched = LockPiece(after, shape_, p, column, rest);
+        const int32_t secondCleared = ClearFullRows(after, shape_, touched);
+        // Before this lock the spawn zone was empty, and a clear only moves cells down.
+        if (SpawnZoneFilled(after, shape_))
+            return false;
+        best.Consider(Evaluate(after, shape_, f.cleared, secondCleared, lowestHeight_), f.index, f.plan);
+        return true;
     }
 
     const CBoard& live_;
     const GridShape shape_;
     const int32_t kind_;
     const int32_t lowestHeight_;
-    bool plugin_ = false;
-    ColumnEvaluator evaluate_ = nullptr;
-    CBoard cells_;
-    uint32_t rows_[kGridRows];
-    int32_t heights_[kGridCols];
-    int32_t bestScore_ = -100000;
-    MovePlan plan_{0, 0};
 };
+
+// ---- one entry per CPU variant
+
+// Each variant inlines the whole search of the built-in evaluators, so that
+// the compiler may use the instructions of its target everywhere in it.
+[[gnu::flatten]] MovePlan SearchBaseline(const CBoard& live, int32_t kind)
+{
+    return Search(live, kind).RunBuiltin();
+}
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define KRAVONA_SEARCH_VARIANTS 1
+[[gnu::flatten, gnu::target("popcnt,sse3,ssse3,sse4.1,sse4.2")]] MovePlan SearchV2(const CBoard& live, int32_t kind)
+{
+    return Search(live, kind).RunBuiltin();
+}
+
+[[gnu::flatten, gnu::target("popcnt,sse3,ssse3,sse4.1,sse4.2,avx,avx2,bmi,bmi2,lzcnt,fma,movbe,f16c")]] MovePlan
+SearchV3(const CBoard& live, int32_t kind)
+{
+    return Search(live, kind).RunBuiltin();
+}
+#endif
+
+using SearchEntry = MovePlan (*)(const CBoard&, int32_t);
+
+struct Variant {
+    const char* name;
+    SearchEntry entry;
+    bool supported;
+};
+
+struct Variants {
+    Variant all[3];
+    int32_t count;
+    int32_t chosen;
+
+    Variants() : all{{"baseline", &SearchBaseline, true}}, count(1), chosen(0)
+    {
+#ifdef KRAVONA_SEARCH_VARIANTS
+        __builtin_cpu_init();
+        all[1] = {"x86-64-v2", &SearchV2,
+                  __builtin_cpu_supports("popcnt") && __builtin_cpu_supports("sse4.2") &&
+                      __builtin_cpu_supports("ssse3")};
+        all[2] = {"x86-64-v3", &SearchV3,
+                  all[1].supported && __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") &&
+                      __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("fma") &&
+                      __builtin_cpu_supports("avx") && __builtin_cpu_supports("lzcnt")};
+        count = 3;
+#endif
+        for (int32_t v = 0; v < count; ++v)
+            if (all[v].supported)
+                chosen = v;
+        // A variant forced by name, when this CPU can run it.
+        if (const char* forced = std::getenv("KRAVONA_SEARCH_CPU")) {
+            for (int32_t v = 0; v < count; ++v)
+                if (std::strcmp(forced, all[v].name) == 0 && all[v].supported)
+                    chosen = v;
+        }
+    }
+};
+
+const Variants& TheVariants()
+{
+    static const Variants variants;
+    return variants;
+}
 
 }  // namespace
 
+const char* SearchCpuVariant()
+{
+    const Variants& v = TheVariants();
+    return v.all[v.chosen].name;
+}
+
 void PlacementSearch(const CBoard& live, int32_t& columnOffset, int32_t& rotationCode)
 {
-    Search search(live, SearchEvaluatorKind(live));
-    const MovePlan plan = search.Run();
+    const MovePlan plan = PlacementSearch(live);
     columnOffset = plan.columnOffset;
     rotationCode = plan.rotationCode;
 }
 
 MovePlan PlacementSearch(const CBoard& live)
 {
-    MovePlan plan;
-    PlacementSearch(live, plan.columnOffset, plan.rotationCode);
-    return plan;
+    const int32_t kind = SearchEvaluatorKind(live);
+    const int32_t slot = (kind == 1 || kind == 2) ? kind : 0;
+    if (PluginSlots[slot].loaded)
+        return Search(live, kind).RunPlugin();
+    const Variants& v = TheVariants();
+    return v.all[v.chosen].entry(live, kind);
+}
+
+MovePlan PlacementSearch(const CBoard& live, const GridScorer& scorer)
+{
+    return Search(live, 0).RunGridScorer(scorer);
 }

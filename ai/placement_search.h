@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 
+#include "ai/column_grid.h"
 #include "engine/board.h"
 
 // The plan for the falling piece: turn first, then shift, then drop.
@@ -24,3 +25,21 @@ int32_t LowestHeight(const CBoard& live);
 // thread's generator, exactly as the game would.
 void PlacementSearch(const CBoard& live, int32_t& columnOffset, int32_t& rotationCode);
 MovePlan PlacementSearch(const CBoard& live);
+
+// A scorer of whole candidate boards that the search cannot bound: called for
+// every pair that keeps the game going, in the board's order, with the board
+// after both placements and their clearing. The plan, the tie rule and the
+// random draws are those of any other search. `context` is handed back
+// unchanged (weights, say), so searches on several threads need no globals.
+struct GridScorer {
+    int32_t (*score)(const void* context, const ColumnGrid& grid, const GridShape& shape, int32_t firstCleared,
+                     int32_t secondCleared, int32_t lowestHeight);
+    const void* context;
+};
+MovePlan PlacementSearch(const CBoard& live, const GridScorer& scorer);
+
+// The CPU variant the built-in evaluators are searched with: "baseline",
+// "x86-64-v2" (population count) or "x86-64-v3" (AVX2, BMI2, leading zeros),
+// the best this CPU runs unless the environment variable KRAVONA_SEARCH_CPU
+// names another one it runs. Every variant finds the same plans.
+const char* SearchCpuVariant();

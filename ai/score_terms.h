@@ -1,4 +1,6 @@
 #pragma once
+#include <bit>
+#include <cassert>
 #include <cstdint>
 
 // The terms of the built-in evaluators over column heights, shared by the
@@ -23,6 +25,7 @@ inline constexpr uint64_t kReciprocal[21] = {
 
 inline int32_t DivSmall(int32_t x, int32_t d)
 {
+    assert(x >= 0 && x < (1 << 20) && d >= 1 && d <= 20);
     return static_cast<int32_t>((static_cast<uint64_t>(x) * kReciprocal[d]) >> 32);
 }
 
@@ -34,15 +37,7 @@ inline constexpr int32_t kClearBonus[5] = {0, -300, 5000, 7500, 10000};
 inline int32_t ClearBonus(int32_t rowsCleared) { return kClearBonus[rowsCleared < 4 ? rowsCleared : 4]; }
 inline constexpr int32_t kRowHolePenalty[5] = {0, -200, -400, -1000, -6000};
 
-// Without a population-count instruction in the baseline target the library
-// call would be slower than this.
-inline int32_t PopCount(uint64_t v)
-{
-    v = v - ((v >> 1) & 0x5555555555555555u);
-    v = (v & 0x3333333333333333u) + ((v >> 2) & 0x3333333333333333u);
-    v = (v + (v >> 4)) & 0x0F0F0F0F0F0F0F0Fu;
-    return static_cast<int32_t>((v * 0x0101010101010101u) >> 56);
-}
+inline int32_t PopCount(uint64_t v) { return std::popcount(v); }
 
 // Standard: holes per row, counted in bit slices across the columns (bit b
 // for row lastRow - b): rows with one, two (and three: both) and four or more.

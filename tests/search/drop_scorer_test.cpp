@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <random>
 
@@ -29,7 +30,7 @@ void ExpectScores(Scorer& scorer, const PieceColumns& piece, int column, int res
 
 // Every drop from the spawn zone that completes no row and keeps the game
 // going, on boards as a first placement leaves them, scored against the
-// column evaluators on the locked grid.
+// column evaluators on the locked grid; the board's bound is above them all.
 TEST_F(DropScorers, ScoreAsTheColumnEvaluatorsOnTheLockedGrid)
 {
     std::mt19937 rng(31);
@@ -37,7 +38,7 @@ TEST_F(DropScorers, ScoreAsTheColumnEvaluatorsOnTheLockedGrid)
     OrvaneDropScorer<false> orvane;
     OrvaneDropScorer<true> attack;
     for (int n = 0; n < 300; ++n) {
-        CBoard board = RandomPosition(rng);
+        CBoard board = RandomPosition(rng, n % 2 ? Stack::NearlyFullRows : Stack::Any);
         for (int r = 0; r < kSpawnRows; ++r)
             for (int c = 0; c < kGridCols; ++c)
                 board.grid[r][c] = 0;
@@ -47,11 +48,20 @@ TEST_F(DropScorers, ScoreAsTheColumnEvaluatorsOnTheLockedGrid)
         if (ClearFullRows(base, shape, shape.rows) > 0)
             continue;
         const int32_t first = static_cast<int32_t>(rng() % 5);
-        const int32_t lowest = static_cast<int32_t>(rng() % (shape.lastRow + 2));
+        // Mostly the lowest column of the board itself, as when the live board clears no row.
+        int32_t lowest = shape.lastRow + 1;
+        for (int c = 0; c < shape.width; ++c)
+            lowest = std::min(lowest, ColumnHeight(base.column[c]));
+        if (rng() % 3 == 0)
+            lowest = static_cast<int32_t>(rng() % (shape.lastRow + 2));
         standard.Prepare(base, shape, first, lowest);
         orvane.Prepare(base, shape, first, lowest);
         attack.Prepare(base, shape, first, lowest);
         for (int type = 0; type < kPieceTypeCount; ++type) {
+            int widest = 0;
+            for (int rotation = 0; rotation < 4; ++rotation)
+                widest = std::max(widest, ColumnsOf(type, rotation).last - ColumnsOf(type, rotation).first + 1);
+            const int32_t bounds[3] = {standard.Bound(widest), orvane.Bound(widest), attack.Bound(widest)};
             for (int rotation = 0; rotation < 4; ++rotation) {
                 const PieceColumns& piece = ColumnsOf(type, rotation);
                 for (int column = -piece.first; column + piece.last < shape.width; ++column) {
@@ -61,12 +71,14 @@ TEST_F(DropScorers, ScoreAsTheColumnEvaluatorsOnTheLockedGrid)
                     ColumnGrid cleared = locked;
                     if (ClearFullRows(cleared, shape, touched) > 0 || rest + piece.highest < kSpawnRows)
                         continue;
-                    ExpectScores(standard, piece, column, rest, ColumnEvaluateStandard(locked, shape, first, 0, lowest),
-                                 "standard", n);
-                    ExpectScores(orvane, piece, column, rest, ColumnEvaluateOrvane(locked, shape, first, 0, lowest),
-                                 "Orvane", n);
-                    ExpectScores(attack, piece, column, rest,
-                                 ColumnEvaluateOrvaneAttack(locked, shape, first, 0, lowest), "Orvane attack", n);
+                    const int32_t exact[3] = {ColumnEvaluateStandard(locked, shape, first, 0, lowest),
+                                              ColumnEvaluateOrvane(locked, shape, first, 0, lowest),
+                                              ColumnEvaluateOrvaneAttack(locked, shape, first, 0, lowest)};
+                    ExpectScores(standard, piece, column, rest, exact[0], "standard", n);
+                    ExpectScores(orvane, piece, column, rest, exact[1], "Orvane", n);
+                    ExpectScores(attack, piece, column, rest, exact[2], "Orvane attack", n);
+                    for (int e = 0; e < 3; ++e)
+                        EXPECT_GE(bounds[e], exact[e]) << "bound of evaluator " << e << ", case " << n;
                     if (HasFailure())
                         return;
                 }

@@ -24,7 +24,7 @@ bool PieceFree(const CBoard& board, const CPiece& piece)
     return true;
 }
 
-CBoard RandomPosition(std::mt19937& rng)
+CBoard RandomPosition(std::mt19937& rng, Stack kind)
 {
     const int width = Uniform(rng, 4, 20);
     const int height = Uniform(rng, 4, 40);
@@ -42,15 +42,32 @@ CBoard RandomPosition(std::mt19937& rng)
     CBoard b{};
     b.SetDimensions();
     b.ClearGrid();
-    // Some stacks nearly flat and solid, where few terms of the evaluators speak.
-    const bool flat = Chance(rng, 0.3);
-    const int stack = Uniform(rng, 0, height * 3 / 4);
-    const double density = flat ? 0.97 : std::uniform_real_distribution<double>(0.6, 1.0)(rng);
-    const int noise = flat ? 1 : 3;
-    for (int c = 0; c < width; ++c) {
-        const int top = std::max(0, stack + Uniform(rng, -noise, noise));
-        for (int k = 0; k < top && k < height; ++k)
-            b.grid[b.lastRow - k][c] = Chance(rng, density);
+    if (kind == Stack::NearlyFullRows) {
+        // Rows full but for one cell, the gaps often in one column (a well).
+        const int rows = Uniform(rng, 1, std::max(1, height / 2));
+        int gap = Uniform(rng, 0, width - 1);
+        for (int k = 0; k < rows; ++k) {
+            if (Chance(rng, 0.4))
+                gap = Uniform(rng, 0, width - 1);
+            for (int c = 0; c < width; ++c)
+                b.grid[b.lastRow - k][c] = c != gap;
+        }
+        // Sometimes a ragged layer on top, which covers some of the gaps.
+        const int ragged = Uniform(rng, 0, 2);
+        for (int c = 0; c < width; ++c)
+            for (int k = rows; k < rows + ragged && k < height; ++k)
+                b.grid[b.lastRow - k][c] = Chance(rng, 0.5);
+    } else {
+        // Some stacks nearly flat and solid, where few terms of the evaluators speak.
+        const bool flat = Chance(rng, 0.3);
+        const int stack = kind == Stack::Tall ? height - Uniform(rng, 0, 3) : Uniform(rng, 0, height * 3 / 4);
+        const double density = flat ? 0.97 : std::uniform_real_distribution<double>(0.6, 1.0)(rng);
+        const int noise = flat ? 1 : 3;
+        for (int c = 0; c < width; ++c) {
+            const int top = std::max(0, stack + Uniform(rng, -noise, noise));
+            for (int k = 0; k < top && k < height; ++k)
+                b.grid[b.lastRow - k][c] = Chance(rng, density);
+        }
     }
     // At most one full row is left, and then the falling piece is no I, so
     // that no placement clears more than four rows.

@@ -8,7 +8,10 @@
 // overhangs, sometimes a full row or a cell in the spawn zone, a falling piece
 // somewhere it fits, a random next piece. Sets Width, Height and ShapeDisable
 // of the settings (at least one shape stays enabled) and returns the board.
-CBoard RandomPosition(std::mt19937& rng);
+// NearlyFullRows stacks rows that lack one cell each; Tall stacks reach the
+// top of the playing field.
+enum class Stack { Any, NearlyFullRows, Tall };
+CBoard RandomPosition(std::mt19937& rng, Stack kind = Stack::Any);
 
 // True when every cell of the piece lies on an empty cell of the board.
 bool PieceFree(const CBoard& board, const CPiece& piece);
