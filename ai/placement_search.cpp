@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <bit>
+#if defined(__x86_64__)
+#include <cpuid.h>
+#endif
 #include <cstdlib>
 #include <cstring>
 
@@ -516,6 +519,13 @@ SearchV3(const CBoard& live, int32_t kind)
 {
     return Search(live, kind).RunBuiltin();
 }
+
+// Not every compiler's __builtin_cpu_supports knows this one.
+bool HasLeadingZeroCount()
+{
+    unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
+    return __get_cpuid(0x80000001u, &eax, &ebx, &ecx, &edx) && (ecx & (1u << 5));
+}
 #endif
 
 using SearchEntry = MovePlan (*)(const CBoard&, int32_t);
@@ -541,7 +551,7 @@ struct Variants {
         all[2] = {"x86-64-v3", &SearchV3,
                   all[1].supported && __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") &&
                       __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("fma") &&
-                      __builtin_cpu_supports("avx") && __builtin_cpu_supports("lzcnt")};
+                      __builtin_cpu_supports("avx") && HasLeadingZeroCount()};
         count = 3;
 #endif
         for (int32_t v = 0; v < count; ++v)
