@@ -1,0 +1,2 @@
+int HighValue();
+int main() { return HighValue() == 2 ? 0 : 1; }
