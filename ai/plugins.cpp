@@ -9,7 +9,7 @@
 #include "platform/crash_note.h"
 #include "platform/module_loader.h"
 
-PluginSlot PluginSlots[3] = {};
+PluginSlot PluginSlots[kEvaluatorKinds] = {};
 
 // The slots EvaluateSelected calls on this thread: PluginSlots unless a game
 // has instances of its own.
@@ -136,17 +136,17 @@ void ClearPluginSlots()
         slot = PluginSlot{};
 }
 
-int32_t EvaluateSelected(int32_t kind, const CBoard& board, int32_t firstCleared, int32_t secondCleared,
+std::string EvaluatorName(EvaluatorKind kind)
+{
+    const PluginSlot& slot = SlotOf(kind);
+    return slot.loaded ? PluginDisplayName(slot.name) : EvaluatorOf(kind).name;
+}
+
+int32_t EvaluateSelected(EvaluatorKind kind, const CBoard& board, int32_t firstCleared, int32_t secondCleared,
                          int32_t lowestHeight)
 {
-    BuiltinEvaluator builtin = EvaluateStandard;
-    if (kind == 1)
-        builtin = EvaluateOrvane;
-    else if (kind == 2)
-        builtin = EvaluateOrvaneAttack;
-    else
-        kind = 0;
-    const PluginSlot& slot = (threadSlots ? threadSlots : PluginSlots)[kind];
+    const int32_t k = static_cast<int32_t>(kind);
+    const PluginSlot& slot = (threadSlots ? threadSlots : PluginSlots)[k];
     if (slot.loaded) {
         krv::crashCulprit = slot.path;
         const int32_t score = slot.evaluate(&board.grid[kSpawnRows][0], theSettings.Width, theSettings.Height,
@@ -154,7 +154,13 @@ int32_t EvaluateSelected(int32_t kind, const CBoard& board, int32_t firstCleared
         krv::crashCulprit = nullptr;
         return score;
     }
-    return builtin(board, firstCleared, secondCleared, lowestHeight);
+    return EvaluatorOf(kind).score(board, firstCleared, secondCleared, lowestHeight);
+}
+
+int32_t EvaluateSelected(int32_t kind, const CBoard& board, int32_t firstCleared, int32_t secondCleared,
+                         int32_t lowestHeight)
+{
+    return EvaluateSelected(EvaluatorKindOf(kind), board, firstCleared, secondCleared, lowestHeight);
 }
 
 int32_t EvaluateSelected(const CBoard& board, int32_t firstCleared, int32_t secondCleared, int32_t lowestHeight)

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/board.h"
+#include "engine/settings.h"
 #include "kravona/plugin.h"
 
 // One evaluator kind's plug-in slot. Written only while plug-ins are loaded,
@@ -17,7 +18,8 @@ struct PluginSlot {
 };
 
 // Slot k serves evaluator kind k. All empty until LoadPlugins runs.
-extern PluginSlot PluginSlots[3];
+extern PluginSlot PluginSlots[kEvaluatorKinds];
+inline PluginSlot& SlotOf(EvaluatorKind kind) { return PluginSlots[static_cast<int32_t>(kind)]; }
 
 // What became of one *.dll file of a plug-in folder, in load order.
 struct PluginFileOutcome {
@@ -80,12 +82,18 @@ struct PluginCopyError : std::runtime_error {
 };
 
 // The score of a candidate board with evaluator kind `kind`: the plug-in of
-// that kind's slot when loaded, else the built-in evaluator. Kinds other than
-// 1 and 2 act as kind 0.
+// that kind's slot when loaded, else the built-in evaluator.
+int32_t EvaluateSelected(EvaluatorKind kind, const CBoard& board, int32_t firstCleared, int32_t secondCleared,
+                         int32_t lowestHeight);
+// The same with a stored kind number (see EvaluatorKindOf).
 int32_t EvaluateSelected(int32_t kind, const CBoard& board, int32_t firstCleared, int32_t secondCleared,
                          int32_t lowestHeight);
 // The same with the kind of the setting EvalueateType.
 int32_t EvaluateSelected(const CBoard& board, int32_t firstCleared, int32_t secondCleared, int32_t lowestHeight);
+
+// The name the evaluator menu shows for a kind, untranslated: the plug-in's
+// in the kind's slot, else the built-in evaluator's.
+std::string EvaluatorName(EvaluatorKind kind);
 
 // A slot's name as UTF-8 text: the bytes as they are when they are valid
 // UTF-8, else read as code page 936.

@@ -21,9 +21,10 @@ const CommandText kTexts[] = {
     {ID_HELPER_SIMULATE, QT_TRANSLATE_NOOP("Command", "模拟手工\tF6"), QT_TRANSLATE_NOOP("Command", "模拟手工操作"), QT_TRANSLATE_NOOP("Command", "模拟手工")},
     {ID_HELPER_ALWAYS_REACH, QT_TRANSLATE_NOOP("Command", "总能到位\tF7"), QT_TRANSLATE_NOOP("Command", "旋转或平移时不会被卡住"), QT_TRANSLATE_NOOP("Command", "总能到位")},
     {ID_HELPER_EXTREMELY_FAST, QT_TRANSLATE_NOOP("Command", "无比快速\tF8"), QT_TRANSLATE_NOOP("Command", "以最快的速度运行"), QT_TRANSLATE_NOOP("Command", "无比快速")},
-    {ID_EVALUATOR_STANDARD, QT_TRANSLATE_NOOP("Command", "标准算法\tF9"), QT_TRANSLATE_NOOP("Command", "使用标准算法进行自动操作"), QT_TRANSLATE_NOOP("Command", "标准算法")},
-    {ID_EVALUATOR_ORVANE, QT_TRANSLATE_NOOP("Command", "Orvane算法\tF10"), QT_TRANSLATE_NOOP("Command", "使用网友Orvane提供的算法进行自动操作"), QT_TRANSLATE_NOOP("Command", "Orvane算法")},
-    {ID_EVALUATOR_ORVANE_ATTACK, QT_TRANSLATE_NOOP("Command", "Orvane攻击算法\tF11"), QT_TRANSLATE_NOOP("Command", "Orvane的倾向于消两行的算法"), QT_TRANSLATE_NOOP("Command", "Orvane攻击算法")},
+    // The evaluators' menu texts and tips are their names (EvaluatorCommandText).
+    {ID_EVALUATOR_STANDARD, nullptr, QT_TRANSLATE_NOOP("Command", "使用标准算法进行自动操作"), nullptr},
+    {ID_EVALUATOR_ORVANE, nullptr, QT_TRANSLATE_NOOP("Command", "使用网友Orvane提供的算法进行自动操作"), nullptr},
+    {ID_EVALUATOR_ORVANE_ATTACK, nullptr, QT_TRANSLATE_NOOP("Command", "Orvane的倾向于消两行的算法"), nullptr},
     {ID_KEY_SETTINGS, QT_TRANSLATE_NOOP("Command", "设定按键(&K)"), QT_TRANSLATE_NOOP("Command", "设定键盘输入配置"), nullptr},
     {ID_GAME_OPTIONS, QT_TRANSLATE_NOOP("Command", "游戏选项(&O)"), QT_TRANSLATE_NOOP("Command", "设定宽度,高度,方块"), nullptr},
     {ID_APP_ABOUT, QT_TRANSLATE_NOOP("Command", "关于 Kravona(&A)..."), QT_TRANSLATE_NOOP("Command", "显示程序信息，版本号和版权"), QT_TRANSLATE_NOOP("Command", "关于")},
@@ -37,6 +38,18 @@ const CommandText* FindCommandText(int id)
         if (t.id == id)
             return &t;
     return nullptr;
+}
+
+int EvaluatorCommand(EvaluatorKind kind)
+{
+    static constexpr int ids[kEvaluatorKinds] = {ID_EVALUATOR_STANDARD, ID_EVALUATOR_ORVANE,
+                                                 ID_EVALUATOR_ORVANE_ATTACK};
+    return ids[static_cast<int>(kind)];
+}
+
+QString EvaluatorCommandText(EvaluatorKind kind, const QString& name)
+{
+    return QStringLiteral("%1\tF%2").arg(name).arg(static_cast<int>(kind) + 9);
 }
 
 const std::vector<MenuPopup>& MenuLayout()

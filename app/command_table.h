@@ -3,9 +3,11 @@
 #include <vector>
 
 #include <QKeySequence>
+#include <QString>
 
 #include "app/commands.h"
 #include "document/kravona_doc.h"
+#include "engine/settings.h"
 
 class CKravonaApp;
 
@@ -16,11 +18,16 @@ class CKravonaApp;
 // Qt's translation (context "Command").
 struct CommandText {
     int id;
-    const char* menuText;  // with its mnemonic and, after a tab, its key
+    const char* menuText;  // with its mnemonic and, after a tab, its key; null for the evaluators
     const char* prompt;    // status-bar prompt
     const char* tip;       // tool-tip; null for commands without a button
 };
 const CommandText* FindCommandText(int id);
+
+// The command that selects an evaluator kind, and its menu text for an
+// evaluator of that name (with its function key, F9 to F11).
+int EvaluatorCommand(EvaluatorKind kind);
+QString EvaluatorCommandText(EvaluatorKind kind, const QString& name);
 
 // 0 stands for a separator.
 struct MenuPopup {

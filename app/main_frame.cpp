@@ -9,6 +9,7 @@
 #include <QShortcut>
 #include <QStatusBar>
 
+#include "ai/evaluator.h"
 #include "ai/plugins.h"
 #include "app/kravona_app.h"
 #include "app/kravona_view.h"
@@ -39,6 +40,12 @@ CMainFrame::CMainFrame(CKravonaApp& app) : app_(app), commands_(BuildCommandTabl
             connect(action, &QAction::triggered, this, [this, id] { RunCommand(id); });
             actions_[id] = action;
         }
+    for (const EvaluatorInfo& e : Evaluators()) {
+        QAction* a = actions_[EvaluatorCommand(e.kind)];
+        const QString name = QCoreApplication::translate("Evaluators", e.name);
+        a->setText(EvaluatorCommandText(e.kind, name));
+        a->setToolTip(name);
+    }
     for (int id : {ID_HELPER_ON, ID_EVALUATOR_STANDARD, ID_EVALUATOR_ORVANE, ID_EVALUATOR_ORVANE_ATTACK,
                    ID_HELPER_SIMULATE, ID_HELPER_ALWAYS_REACH, ID_HELPER_EXTREMELY_FAST})
         actions_[id]->setCheckable(true);
@@ -200,15 +207,16 @@ void CMainFrame::RefreshCommandStates()
 
 void CMainFrame::ApplyPluginNames()
 {
-    for (int slot = 2; slot >= 0; --slot) {
-        const int id = slot == 0 ? ID_EVALUATOR_STANDARD : slot == 1 ? ID_EVALUATOR_ORVANE : ID_EVALUATOR_ORVANE_ATTACK;
+    for (int slot = kEvaluatorKinds - 1; slot >= 0; --slot) {
+        const EvaluatorKind kind = static_cast<EvaluatorKind>(slot);
+        const int id = EvaluatorCommand(kind);
         QString name;
         if (!GetPluginCommandText(id, name))
             continue;
         QAction* a = actions_[id];
-        a->setText(QStringLiteral("%1\tF%2").arg(name).arg(slot + 9));
+        a->setText(EvaluatorCommandText(kind, name));
         a->setStatusTip(name);
-        a->setToolTip(PluginToolTipText(PluginSlots[slot].name));
+        a->setToolTip(PluginToolTipText(SlotOf(kind).name));
     }
 }
 

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "ai/plugins.h"
-#include "app/commands.h"
+#include "app/command_table.h"
 
 namespace {
 
@@ -19,12 +19,10 @@ bool IsValidUtf8(const std::string& s)
 
 int PluginSlotOfCommand(int id)
 {
-    switch (id) {
-    case ID_EVALUATOR_STANDARD: return 0;
-    case ID_EVALUATOR_ORVANE: return 1;
-    case ID_EVALUATOR_ORVANE_ATTACK: return 2;
-    default: return -1;
-    }
+    for (int k = 0; k < kEvaluatorKinds; ++k)
+        if (EvaluatorCommand(static_cast<EvaluatorKind>(k)) == id)
+            return k;
+    return -1;
 }
 
 bool GetPluginCommandText(int id, QString& name)

@@ -39,12 +39,24 @@ void CKravonaDoc::OnUpdateHelperExtremelyFast(CCmdUI& ui) const
     ui.SetRadio(HelperMode(theSettings) == AutoPlayMode::kExtremelyFast);
 }
 
-// The evaluator kind the search uses (EvalueateType).
+// The evaluator kind the search uses. A stored kind outside 0 to 2 checks
+// none of the three.
 
-void CKravonaDoc::OnEvaluatorStandard() { theSettings.EvalueateType = 0; }
-void CKravonaDoc::OnEvaluatorOrvane() { theSettings.EvalueateType = 1; }
-void CKravonaDoc::OnEvaluatorOrvaneAttack() { theSettings.EvalueateType = 2; }
+void CKravonaDoc::OnEvaluatorStandard() { SetEvaluatorKind(theSettings, EvaluatorKind::kStandard); }
+void CKravonaDoc::OnEvaluatorOrvane() { SetEvaluatorKind(theSettings, EvaluatorKind::kOrvane); }
+void CKravonaDoc::OnEvaluatorOrvaneAttack() { SetEvaluatorKind(theSettings, EvaluatorKind::kOrvaneAttack); }
 
-void CKravonaDoc::OnUpdateEvaluatorStandard(CCmdUI& ui) const { ui.SetCheck(theSettings.EvalueateType == 0); }
-void CKravonaDoc::OnUpdateEvaluatorOrvane(CCmdUI& ui) const { ui.SetCheck(theSettings.EvalueateType == 1); }
-void CKravonaDoc::OnUpdateEvaluatorOrvaneAttack(CCmdUI& ui) const { ui.SetCheck(theSettings.EvalueateType == 2); }
+void CKravonaDoc::OnUpdateEvaluatorStandard(CCmdUI& ui) const
+{
+    ui.SetCheck(StoresEvaluatorKind(theSettings, EvaluatorKind::kStandard));
+}
+
+void CKravonaDoc::OnUpdateEvaluatorOrvane(CCmdUI& ui) const
+{
+    ui.SetCheck(StoresEvaluatorKind(theSettings, EvaluatorKind::kOrvane));
+}
+
+void CKravonaDoc::OnUpdateEvaluatorOrvaneAttack(CCmdUI& ui) const
+{
+    ui.SetCheck(StoresEvaluatorKind(theSettings, EvaluatorKind::kOrvaneAttack));
+}

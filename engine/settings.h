@@ -29,7 +29,7 @@ struct Settings {
     int32_t Height = 20;
     bool HelperOn = false;
     int32_t HelperType = 0;     // AutoPlayMode
-    int32_t EvalueateType = 0;  // evaluator kind; the value name's spelling is part of the stored format
+    int32_t EvalueateType = 0;  // EvaluatorKind; the value name's spelling is part of the stored format
     int32_t SpeedIndex = 4;     // stored as "mystery1"
 };
 
@@ -44,6 +44,27 @@ enum class AutoPlayMode : int32_t {
 // of the three and is kept as it is.
 inline AutoPlayMode HelperMode(const Settings& s) { return static_cast<AutoPlayMode>(s.HelperType); }
 inline void SetHelperMode(Settings& s, AutoPlayMode mode) { s.HelperType = static_cast<int32_t>(mode); }
+
+// The evaluator kind as EvalueateType stores it; it also numbers the plug-in slots.
+enum class EvaluatorKind : int32_t {
+    kStandard = 0,
+    kOrvane = 1,
+    kOrvaneAttack = 2,
+};
+inline constexpr int32_t kEvaluatorKinds = 3;
+
+// The kind a stored number selects: anything but 1 and 2 (an edited settings
+// file, a number given to the headless tool) selects the standard evaluator.
+constexpr EvaluatorKind EvaluatorKindOf(int32_t stored)
+{
+    return stored == 1 || stored == 2 ? static_cast<EvaluatorKind>(stored) : EvaluatorKind::kStandard;
+}
+// True when EvalueateType is exactly this kind; a value outside 0 to 2 is none of them.
+inline bool StoresEvaluatorKind(const Settings& s, EvaluatorKind kind)
+{
+    return s.EvalueateType == static_cast<int32_t>(kind);
+}
+inline void SetEvaluatorKind(Settings& s, EvaluatorKind kind) { s.EvalueateType = static_cast<int32_t>(kind); }
 
 // The one instance of the settings. The program has one thread, so this is
 // its process-wide set; a thread that plays games of its own (the arena) sets

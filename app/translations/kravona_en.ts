@@ -331,40 +331,16 @@
         <translation>Extremely Fast</translation>
     </message>
     <message>
-        <source>标准算法	F9</source>
-        <translation>Standard Evaluator	F9</translation>
-    </message>
-    <message>
         <source>使用标准算法进行自动操作</source>
         <translation>Play automatically with the standard evaluator</translation>
-    </message>
-    <message>
-        <source>标准算法</source>
-        <translation>Standard Evaluator</translation>
-    </message>
-    <message>
-        <source>Orvane算法	F10</source>
-        <translation>Orvane Evaluator	F10</translation>
     </message>
     <message>
         <source>使用网友Orvane提供的算法进行自动操作</source>
         <translation>Play automatically with the evaluator contributed by Orvane</translation>
     </message>
     <message>
-        <source>Orvane算法</source>
-        <translation>Orvane Evaluator</translation>
-    </message>
-    <message>
-        <source>Orvane攻击算法	F11</source>
-        <translation>Orvane Attack Evaluator	F11</translation>
-    </message>
-    <message>
         <source>Orvane的倾向于消两行的算法</source>
         <translation>Orvane&apos;s evaluator that favours clearing two rows</translation>
-    </message>
-    <message>
-        <source>Orvane攻击算法</source>
-        <translation>Orvane Attack Evaluator</translation>
     </message>
     <message>
         <source>设定按键(&amp;K)</source>
@@ -440,6 +416,21 @@ Evaluator plug-ins (*.dll) go into the PlugIn folder beside the program; when it
 $XDG_DATA_HOME/kravona/PlugIn is used; KRAVONA_PLUGIN_DIR set to an absolute folder replaces both.
 Without QT_QPA_PLATFORM the program uses X11 (xcb).
 </translation>
+    </message>
+</context>
+<context>
+    <name>Evaluators</name>
+    <message>
+        <source>标准算法</source>
+        <translation>Standard Evaluator</translation>
+    </message>
+    <message>
+        <source>Orvane算法</source>
+        <translation>Orvane Evaluator</translation>
+    </message>
+    <message>
+        <source>Orvane攻击算法</source>
+        <translation>Orvane Attack Evaluator</translation>
     </message>
 </context>
 <context>

@@ -1,5 +1,5 @@
 // Cell-by-cell versions of the built-in evaluators, step by step as the
-// algorithms read; the row-mask versions in ai/ are checked against them.
+// algorithms read; the column evaluators in ai/ are checked against them.
 #include "evaluator_reference.h"
 
 #include "engine/settings.h"

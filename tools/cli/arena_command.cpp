@@ -28,15 +28,6 @@ struct ArenaArgs {
     GameSettingsArgs game;
 };
 
-// The text the evaluator menu shows for a kind.
-std::string EvaluatorName(int kind)
-{
-    if (PluginSlots[kind].loaded)
-        return PluginDisplayName(PluginSlots[kind].name);
-    static const char* const builtIn[3] = {"标准算法", "Orvane算法", "Orvane攻击算法"};
-    return builtIn[kind];
-}
-
 // Pads UTF-8 text to a number of terminal columns; CJK characters take two.
 std::string PadToColumns(const std::string& text, int columns)
 {
@@ -124,7 +115,7 @@ int RunArena(ArenaArgs& a)
     for (int k : a.evaluators) {
         EvaluatorRun run;
         run.kind = k;
-        run.name = EvaluatorName(k);
+        run.name = EvaluatorName(EvaluatorKindOf(k));
         run.games.resize(static_cast<size_t>(a.games));
         run.finished.assign(static_cast<size_t>(a.games), 0);
         runs.push_back(std::move(run));
