@@ -63,6 +63,9 @@ void ToCells(const ColumnGrid& grid, const GridShape& shape, CBoard& board);
 inline bool PieceFits(const ColumnGrid& grid, const GridShape& shape, const PieceColumns& piece, int32_t column,
                       int32_t row)
 {
+    // Pieces never stand above the grid's top row, and the shift below must
+    // stay within a column word.
+    assert(row >= 0 && shape.lastRow < kGridRows && shape.width <= kGridCols);
     if (column + piece.first < 0 || column + piece.last >= shape.width || row + piece.lowest > shape.lastRow)
         return false;
     const int32_t shift = shape.lastRow - 3 - row;

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 
 
+#include "app/game_painter.h"
 #include "app/key_codes.h"
 #include "app/message_box.h"
 #include "app/key_settings_dlg.h"
@@ -105,8 +106,8 @@ void CDocShell::OnGameOptions()
 
 void CDocShell::GetViewSize(int& cx, int& cy) const
 {
-    cx = theSettings.Width * 20 + 150;
-    cy = (theSettings.Height + 4) * 20;
+    cx = theSettings.Width * kCellSize + kPanelWidth;
+    cy = (theSettings.Height + kSpawnRows) * kCellSize;
 }
 
 void CDocShell::FitWindow()

@@ -10,7 +10,6 @@
 
 namespace {
 
-const QColor kBackground(0, 128, 96);
 const QColor kEmptyCell(0, 128, 128);
 const QColor kFilledCell(128, 255, 128);
 const QColor kPieceCell(255, 255, 0);

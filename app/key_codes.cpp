@@ -119,17 +119,6 @@ int VirtualKeyFromQt(int qtKey, Qt::KeyboardModifiers modifiers)
     return 0;
 }
 
-int QtKeyFromVirtualKey(int vk, bool* keypad)
-{
-    for (const KeyEntry& e : Table())
-        if (e.vk == vk) {
-            if (keypad)
-                *keypad = e.keypad;
-            return e.qtKey;
-        }
-    return Qt::Key_unknown;
-}
-
 QString HotKeyText(int value)
 {
     const int vk = VirtualKeyOf(value);

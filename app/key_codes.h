@@ -3,16 +3,12 @@
 #include <QString>
 
 // Key presses as Windows virtual-key codes, the form in which the game keys
-// are stored. One table serves both directions.
+// are stored. One table gives both the codes of key events and the names of the keys.
 
 // The virtual-key code of a key event, or 0 for a key the table does not know.
 // Keypad digits and the keypad point count as VK_NUMPAD0..9 and VK_DECIMAL
 // only with Num Lock on, which Qt reports as the keypad modifier on a digit.
 int VirtualKeyFromQt(int qtKey, Qt::KeyboardModifiers modifiers);
-
-// The Qt key (and whether it is a keypad key) that produces a virtual-key
-// code; Qt::Key_unknown when none does. Used to synthesise key presses.
-int QtKeyFromVirtualKey(int vk, bool* keypad = nullptr);
 
 // What a key-capture control shows for a stored value: the key of its low
 // byte, with the modifier names of its second byte before it; "无" for none.

@@ -57,8 +57,8 @@ bool CKravonaApp::InitInstance()
     translations_.Install();
     QApplication::setWindowIcon(AppIcon());
 
-    // The profile under "Halverd Software" / "Kravona", then the recent
-    // files, then every setting before the first board exists.
+    // The profile, then the recent files, then every setting before the
+    // first board exists.
     store_ = std::make_unique<krv::QSettingsProfileStore>();
     if (!store_->RefusedFile().isEmpty())
         std::fprintf(stderr, "kravona: %s is not a regular file; starting with the default settings\n",

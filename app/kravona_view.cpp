@@ -8,10 +8,6 @@
 #include "app/key_codes.h"
 #include "document/kravona_doc.h"
 
-namespace {
-const QColor kBackground(0, 128, 96);
-}
-
 CKravonaView::CKravonaView(CKravonaDoc& doc, KeyBindings& keys, QWidget* parent)
     : QWidget(parent), doc_(doc), shell_(doc, keys, *this)
 {

@@ -12,7 +12,6 @@ public:
     void Refresh();
     // Sets what the panes show: caps, num, scroll.
     void Show(bool caps, bool num, bool scroll);
-    QLabel* Label(int index) const { return labels_[index]; }
 
 private:
     QLabel* labels_[3];

@@ -2,6 +2,7 @@
 
 #include "app/command_line.h"
 #include "app/kravona_app.h"
+#include "platform/qt/qsettings_store.h"
 
 // The application object exists before the framework starts.
 static CKravonaApp theKravonaApp;
@@ -12,8 +13,8 @@ int main(int argc, char** argv)
         return *code;
     PreferX11Platform();
     QApplication qt(argc, argv);
-    QApplication::setOrganizationName(QStringLiteral("Halverd Software"));
-    QApplication::setApplicationName(QStringLiteral("Kravona"));
+    QApplication::setOrganizationName(QString::fromUtf8(krv::kProfileOrganization));
+    QApplication::setApplicationName(QString::fromUtf8(krv::kProfileApplication));
     if (!theKravonaApp.InitInstance())
         return 1;
     return theKravonaApp.ExitInstance(QApplication::exec());

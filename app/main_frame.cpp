@@ -222,7 +222,6 @@ void CMainFrame::ApplyPluginNames()
 
 void CMainFrame::SetDocumentTitle(const QString& title) { setWindowTitle(QStringLiteral("Kravona - ") + title); }
 
-void CMainFrame::SetMessageText(const QString& text) { statusBar()->showMessage(text); }
 
 QAction* CMainFrame::Action(int id) const
 {
@@ -230,7 +229,6 @@ QAction* CMainFrame::Action(int id) const
     return it == actions_.end() ? nullptr : it->second;
 }
 
-QLabel* CMainFrame::IndicatorLabel(int index) const { return indicators_->Label(index); }
 
 void CMainFrame::closeEvent(QCloseEvent* event)
 {

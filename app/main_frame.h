@@ -39,12 +39,9 @@ public:
 
     // The caption: the application title, then the document's.
     void SetDocumentTitle(const QString& title);
-    // Text in the status bar's message pane.
-    void SetMessageText(const QString& text);
 
     QAction* Action(int id) const;
     QToolBar* ToolBar() const { return toolBar_; }
-    QLabel* IndicatorLabel(int index) const;
 
 protected:
     void closeEvent(QCloseEvent* event) override;

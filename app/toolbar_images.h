@@ -3,5 +3,4 @@
 
 // The nine toolbar images (16 x 15, in button order), drawn rather than
 // loaded so that nothing has to be shipped.
-inline constexpr int kToolbarImageCount = 9;
 QImage ToolbarImage(int index);

@@ -87,4 +87,3 @@ bool SanitizeSettings(Settings& s)
     return changed;
 }
 
-int ReadCheatOn(krv::ProfileStore& store) { return store.GetProfileInt(kSettingsSection, "CheatOn", 0); }

@@ -84,6 +84,3 @@ void SaveSettings(krv::ProfileStore& store, const KeyBindings& keys, const Setti
 // Brings values from outside the program (an edited settings file) back to
 // what the game can run with. Returns true when anything was changed.
 bool SanitizeSettings(Settings& settings);
-
-// The hidden switch of the external-client driving, read afresh on each use.
-int ReadCheatOn(krv::ProfileStore& store);

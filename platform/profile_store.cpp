@@ -15,9 +15,4 @@ bool MemoryProfileStore::WriteProfileInt(const std::string& section, const std::
     return true;
 }
 
-bool MemoryProfileStore::Contains(const std::string& section, const std::string& name) const
-{
-    return values.count({section, name}) != 0;
-}
-
 }  // namespace krv

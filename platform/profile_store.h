@@ -21,7 +21,6 @@ public:
     int GetProfileInt(const std::string& section, const std::string& name, int defaultValue) override;
     bool WriteProfileInt(const std::string& section, const std::string& name, int value) override;
 
-    bool Contains(const std::string& section, const std::string& name) const;
     int writes = 0;
     std::map<std::pair<std::string, std::string>, int> values;
 };

@@ -35,10 +35,4 @@ void SkipRand(uint64_t n)
 uint64_t RandCalls() { return calls; }
 uint32_t RandState() { return state; }
 
-void SetRandState(uint32_t s, uint64_t c)
-{
-    state = s;
-    calls = c;
-}
-
 }  // namespace krv

@@ -17,8 +17,7 @@ void SkipRand(uint64_t n);
 // Numbers drawn on this thread since it started (never reset by Srand).
 uint64_t RandCalls();
 
-// The generator's raw state, for code that must reproduce a stretch of draws.
+// The generator's raw state, to compare two stretches of draws.
 uint32_t RandState();
-void SetRandState(uint32_t state, uint64_t calls);
 
 }  // namespace krv

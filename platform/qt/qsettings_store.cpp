@@ -9,8 +9,8 @@ namespace krv {
 
 namespace {
 
-const QString kCompany = QStringLiteral("Halverd Software");
-const QString kProgram = QStringLiteral("Kravona");
+const QString kCompany = QString::fromUtf8(kProfileOrganization);
+const QString kProgram = QString::fromUtf8(kProfileApplication);
 
 QString ConfigFolder() { return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation); }
 

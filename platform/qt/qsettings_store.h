@@ -7,7 +7,11 @@
 
 namespace krv {
 
-// Profile integers under "Halverd Software" / "Kravona": on Linux the file
+// The names the profile is kept under (QSettings' organisation and application).
+inline constexpr const char* kProfileOrganization = "Halverd Software";
+inline constexpr const char* kProfileApplication = "Kravona";
+
+// Profile integers under kProfileOrganization / kProfileApplication: on Linux the file
 // ~/.config/Halverd Software/Kravona.conf, on Windows the registry key of the
 // same names. The section is the QSettings group.
 class QSettingsProfileStore : public ProfileStore {

@@ -2,9 +2,10 @@
 # Installs the program into a fresh prefix, starts it on an X server of its
 # own with fresh settings, plays a game with the automatic player, closes the
 # window and checks that the settings were written.
-#   end_to_end.sh XKEYS BUILD_DIR WORK_DIR [SCREENSHOT.png]
+#   end_to_end.sh XTEST BUILD_DIR WORK_DIR [SCREENSHOT.png]
 set -euo pipefail
-xkeys=$1 build=$2 work=$3 shot=${4:-${KRAVONA_SCREENSHOT:-}}
+xtest=$1 build=$2 work=$3 shot=${4:-${KRAVONA_SCREENSHOT:-}}
+source "$(dirname "${BASH_SOURCE[0]}")/../x11/xvfb.sh"
 
 fail() { echo "end_to_end: $*" >&2; exit 1; }
 pids=()
@@ -13,16 +14,6 @@ cleanup() {
   for p in "${pids[@]}"; do wait "$p" 2>/dev/null || true; done
 }
 trap cleanup EXIT
-
-# Waits up to $1 seconds for the command after it to succeed.
-wait_for() {
-  local limit=$1; shift
-  local end=$((SECONDS + limit))
-  until "$@" >/dev/null 2>&1; do
-    [ $SECONDS -lt $end ] || return 1
-    sleep 0.2
-  done
-}
 
 rm -rf "$work"
 mkdir -p "$work/config"
@@ -36,12 +27,7 @@ cmake --install "$build" --prefix "$prefix" >"$work/install.log" || fail "instal
 grep -q '^Exec=kravona' "$prefix/share/applications/net.halverd.Kravona.desktop" || fail "no desktop file"
 [ -s "$prefix/share/icons/hicolor/32x32/apps/kravona.png" ] || fail "no icon"
 
-# An X server on a display it picks itself.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-pids+=($!)
-wait_for 30 test -s "$work/display" || fail "Xvfb did not start"
-export DISPLAY=":$(head -n1 "$work/display")"
-wait_for 30 xdpyinfo || fail "X server $DISPLAY does not answer"
+start_xvfb "$work" || fail "no X server"
 
 export XDG_CONFIG_HOME=$work/config
 unset QT_QPA_PLATFORM
@@ -49,11 +35,11 @@ unset QT_QPA_PLATFORM
 app=$!
 pids=("$app" "${pids[@]}")
 title="Kravona - 无标题"
-wait_for 60 "$xkeys" wait "$title" 1 || fail "the window did not appear"
-win=$("$xkeys" id "$title")
+wait_for 60 "$xtest" wait-window "$title" 1 || fail "the window did not appear"
+win=$("$xtest" id "$title")
 
 # A game by hand for a moment, then the automatic player.
-"$xkeys" key F2 Left Left Num_Lock KP_0 End Right KP_0 F5
+"$xtest" keys "$title" F2 Left Left Num_Lock KP_0 End Right KP_0 F5
 
 # The game goes on: the window's picture keeps changing.
 pictures=()
@@ -71,7 +57,7 @@ if [ -n "$shot" ]; then
   import -window root -crop "$geometry" +repage "$shot" || fail "no screenshot"
 fi
 
-"$xkeys" close "$title" || fail "could not ask the window to close"
+"$xtest" close "$title" || fail "could not ask the window to close"
 wait_for 30 bash -c "! kill -0 $app" || fail "the program did not end after its window closed"
 wait "$app" || fail "the program ended with an error (see $work/kravona.log)"
 

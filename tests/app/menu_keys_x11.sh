@@ -2,9 +2,10 @@
 # On a real X server, without a window manager or with openbox: after a menu
 # opened by its mnemonic is closed with Esc, and after Alt alone, the game
 # keys still move the falling piece.
-#   menu_keys_x11.sh XKEYS PROGRAM WORK_DIR none|openbox
+#   menu_keys_x11.sh XTEST PROGRAM WORK_DIR none|openbox
 set -euo pipefail
-xkeys=$1 program=$2 work=$3 wm=$4
+xtest=$1 program=$2 work=$3 wm=$4
+source "$(dirname "${BASH_SOURCE[0]}")/../x11/xvfb.sh"
 
 fail() { echo "menu_keys_x11: $*" >&2; exit 1; }
 pids=()
@@ -14,14 +15,6 @@ cleanup() {
   pids=()
 }
 trap cleanup EXIT
-wait_for() {
-  local limit=$1; shift
-  local end=$((SECONDS + limit))
-  until "$@" >/dev/null 2>&1; do
-    [ $SECONDS -lt $end ] || return 1
-    sleep 0.2
-  done
-}
 
 # The left edge of the falling piece in the window's picture: the leftmost
 # yellow pixel below the red line of the spawn zone's top (the toolbar has
@@ -54,7 +47,7 @@ moves() {
     [ $SECONDS -lt $end ] || { echo "menu_keys_x11: no falling piece to see before $1" >&2; return 1; }
     sleep 0.1
   done
-  "$xkeys" key "$1"
+  "$xtest" press "$1"
   local want=$((before + $2))
   end=$((SECONDS + 5))
   until now=$(piece_x); [ "$now" = "$want" ]; do
@@ -72,11 +65,7 @@ mkdir -p "$work/$wm/config/Halverd Software"
   echo 'ShapeDisable0=0'
   for i in 1 2 3 4 5 6; do echo "ShapeDisable$i=1"; done
 } >"$work/$wm/config/Halverd Software/Kravona.conf"
-Xvfb -displayfd 3 -screen 0 800x700x24 -nolisten tcp 3>"$work/$wm/display" 2>"$work/$wm/xvfb.log" &
-pids+=($!)
-wait_for 30 test -s "$work/$wm/display" || fail "Xvfb did not start"
-export DISPLAY=":$(head -n1 "$work/$wm/display")"
-wait_for 30 xdpyinfo || fail "X server $DISPLAY does not answer"
+start_xvfb "$work/$wm" 800x700x24 || fail "no X server"
 if [ $wm = openbox ]; then
   openbox >"$work/$wm/openbox.log" 2>&1 &
   pids+=($!)
@@ -85,18 +74,18 @@ fi
 env -u QT_QPA_PLATFORM LANGUAGE=zh_CN XDG_CONFIG_HOME="$work/$wm/config" "$program" >"$work/$wm/kravona.log" 2>&1 &
 pids+=($!)
 title="Kravona - 无标题"
-wait_for 60 "$xkeys" wait "$title" 1 || fail "($wm) the window did not appear"
-win=$("$xkeys" id "$title")
-"$xkeys" key F2
+wait_for 60 "$xtest" wait-window "$title" 1 || fail "($wm) the window did not appear"
+win=$("$xtest" id "$title")
+"$xtest" press F2
 wait_for 10 bash -c "[ -n \"\$(xwd -silent -id $win | convert xwd:- txt:- | grep -m1 '#FF0000')\" ]" || fail "($wm) no picture"
 wait_for 10 has_focus || fail "($wm) the window has no input focus"
 moves Left -20 || fail "($wm) Left does not move the piece at all"
-"$xkeys" key Alt_L+g
+"$xtest" press Alt_L+g
 wait_for 10 menu_open || fail "($wm) Alt+G opened no menu"
-"$xkeys" key Escape
+"$xtest" press Escape
 wait_for 10 menu_closed || fail "($wm) Esc did not close the menu"
 wait_for 10 has_focus || fail "($wm) the window did not get the input focus back"
 moves Left -20 || fail "($wm) after Alt+G and Esc, Left no longer reaches the game"
-"$xkeys" key Alt_L
+"$xtest" press Alt_L
 moves Right 20 || fail "($wm) after Alt alone, Right no longer reaches the game"
 echo "menu_keys_x11 ($wm): passed"

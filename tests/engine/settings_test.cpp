@@ -97,14 +97,6 @@ TEST(Settings, SaveWritesEveryValueInTableOrderAndHelperOnAsZeroOrOne)
     EXPECT_EQ(store.GetProfileInt("Options", "Width", -1), 10);
 }
 
-TEST(Settings, CheatOnIsReadWithDefaultZero)
-{
-    krv::MemoryProfileStore store;
-    EXPECT_EQ(ReadCheatOn(store), 0);
-    store.values[{"Options", "CheatOn"}] = 1;
-    EXPECT_EQ(ReadCheatOn(store), 1);
-}
-
 struct StoredValue {
     const char* name;
     int stored;

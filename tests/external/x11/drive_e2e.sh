@@ -5,6 +5,7 @@
 # Waits for conditions with generous limits; stops everything it started.
 set -uo pipefail
 mode=$1 client=$2 xtest=$3 driver=$4
+source "$(dirname "${BASH_SOURCE[0]}")/../../x11/xvfb.sh"
 tmp=$(mktemp -d)
 pids=()
 
@@ -21,16 +22,6 @@ fail() {
   exit 1
 }
 
-# wait_until SECONDS COMMAND...: polls every 0.2 s.
-wait_until() {
-  local limit=$1; shift
-  local end=$((SECONDS + limit))
-  until "$@"; do
-    [ $SECONDS -ge $end ] && return 1
-    sleep 0.2
-  done
-}
-
 json_field() { sed -n "s/.*\"$2\": \([0-9]*\).*/\1/p" "$1"; }
 report_at_least() { [ -f "$1" ] && [ "$(json_field "$1" "$2")" -ge "$3" ] 2>/dev/null; }
 has_line() { grep -q -- "$2" "$1" 2>/dev/null; }
@@ -42,12 +33,7 @@ keys_seen() {
   [ $n -ge "$2" ]
 }
 
-# A server of our own on a free display.
-Xvfb -displayfd 3 -screen 0 2000x1200x24 -nolisten tcp 3>"$tmp/display" >"$tmp/xvfb.log" 2>&1 &
-pids+=($!)
-wait_until 30 test -s "$tmp/display" || fail "Xvfb did not start"
-export DISPLAY=":$(head -n1 "$tmp/display")"
-wait_until 30 xdpyinfo >/dev/null 2>&1 || fail "Xvfb does not answer on $DISPLAY"
+start_xvfb "$tmp" 2000x1200x24 || fail "no X server"
 
 title="联众Falvek(网络版)"
 start_client() {  # start_client REPORT [options]
@@ -55,13 +41,13 @@ start_client() {  # start_client REPORT [options]
   "$client" --report "$report" --seconds 600 --gravity-ms 400 --x 1300 --y 0 "$@" >"$tmp/client.log" 2>&1 &
   client_pid=$!
   pids+=($client_pid)
-  wait_until 30 test -s "$report" || fail "the fake client wrote no report"
-  wait_until 30 "$xtest" wait-window "$title" 1 || fail "the fake client's window did not appear"
+  wait_for 30 test -s "$report" || fail "the fake client wrote no report"
+  wait_for 30 "$xtest" wait-window "$title" 1 || fail "the fake client's window did not appear"
 }
 
 check_final_report() {  # check_final_report REPORT PID
   kill "$2"
-  wait_until 30 gone "$2" || fail "the fake client did not stop"
+  wait_for 30 gone "$2" || fail "the fake client did not stop"
   report_at_least "$1" rows_cleared 4 || fail "no rows cleared in the client"
   [ "$(json_field "$1" other)" -eq 0 ] || fail "the client got keys it does not take (Num Lock state?)"
   local sent=0 k
@@ -84,18 +70,18 @@ if [ "$mode" = probe ]; then
   start_client "$tmp/plain.json" --no-net-wm-name
   "$driver" --abort-file "$tmp/abort-plain" --seconds 120 >"$tmp/plain.log" 2>&1 &
   probe=$!; pids+=($probe)
-  wait_until 60 keys_seen "$tmp/plain.json" 3 || fail "no keys reached the client found by WM_NAME"
+  wait_for 60 keys_seen "$tmp/plain.json" 3 || fail "no keys reached the client found by WM_NAME"
   touch "$tmp/abort-plain"
-  wait_until 30 gone "$probe" || fail "the driving did not end on abort"
+  wait_for 30 gone "$probe" || fail "the driving did not end on abort"
   wait "$probe" || fail "the probe failed"
-  kill "$client_pid"; wait_until 30 gone "$client_pid" || fail "the fake client did not stop"
+  kill "$client_pid"; wait_for 30 gone "$client_pid" || fail "the fake client did not stop"
 
   start_client "$tmp/game.json"
   "$driver" --abort-file "$tmp/abort" --seconds 240 >"$tmp/probe.log" 2>&1 &
   probe=$!; pids+=($probe)
-  wait_until 180 report_at_least "$tmp/game.json" rows_cleared 4 || fail "the client cleared no rows"
+  wait_for 180 report_at_least "$tmp/game.json" rows_cleared 4 || fail "the client cleared no rows"
   touch "$tmp/abort"
-  wait_until 30 gone "$probe" || fail "the driving did not end on abort"
+  wait_for 30 gone "$probe" || fail "the driving did not end on abort"
   wait "$probe" || fail "the probe failed"
   has_line "$tmp/probe.log" "dialog closed" || fail "the progress dialog was not closed"
   ! has_line "$tmp/probe.log" "message" || fail "unexpected message"
@@ -124,26 +110,26 @@ no_panel() { local n; n=$(panel_pixels); [ "$n" -ge 0 ] && [ "$n" -lt $((baselin
 
 "$driver" >"$tmp/kravona.log" 2>&1 &
 program=$!; pids+=($program)
-wait_until 60 "$xtest" wait-window "$main" 1 || fail "the program's window did not appear"
+wait_for 60 "$xtest" wait-window "$main" 1 || fail "the program's window did not appear"
 # The baseline once two readings agree (the first paint has settled).
 steady_baseline() {
   local a b; a=$(panel_pixels); sleep 0.3; b=$(panel_pixels)
   [ "$a" -ge 0 ] && [ "$a" = "$b" ] && baseline=$a
 }
 baseline=-1
-wait_until 30 steady_baseline || fail "the program's window cannot be read"
+wait_for 30 steady_baseline || fail "the program's window cannot be read"
 start_client "$tmp/game.json"
 "$xtest" keys "$main" ctrl+shift+alt+c || fail "could not send the command's keys"
-wait_until 30 "$xtest" wait-window "$dialog" 1 || fail "the driving did not start (no progress dialog)"
-wait_until 60 shows_panel || fail "the view never showed the capture"
-wait_until 180 report_at_least "$tmp/game.json" rows_cleared 4 || fail "the client cleared no rows"
+wait_for 30 "$xtest" wait-window "$dialog" 1 || fail "the driving did not start (no progress dialog)"
+wait_for 60 shows_panel || fail "the view never showed the capture"
+wait_for 180 report_at_least "$tmp/game.json" rows_cleared 4 || fail "the client cleared no rows"
 "$xtest" click "$dialog" || fail "could not click the abort button"
-wait_until 30 "$xtest" wait-gone "$dialog" 1 || fail "the driving did not end on abort"
-wait_until 30 no_panel || fail "the program's own board did not come back"
+wait_for 30 "$xtest" wait-gone "$dialog" 1 || fail "the driving did not end on abort"
+wait_for 30 no_panel || fail "the program's own board did not come back"
 check_final_report "$tmp/game.json" "$client_pid"
 kill -0 "$program" 2>/dev/null || fail "the program ended"
 "$xtest" close "$main" || fail "could not close the program"
-wait_until 30 gone "$program" || fail "the program did not exit"
+wait_for 30 gone "$program" || fail "the program did not exit"
 conf="$XDG_CONFIG_HOME/Halverd Software/Kravona.conf"
 grep -q '^Width=10$' "$conf" && grep -q '^Height=20$' "$conf" && grep -q '^KeepHeight=20$' "$conf" \
   || fail "settings after the driving not saved: $(tr '\n' ' ' <"$conf")"

@@ -1,7 +1,10 @@
-// kravona-xtest: small X11 chores for the driving tests.
+// kravona-xtest: small X11 chores for the end-to-end tests.
 //   kravona-xtest wait-window TITLE SECONDS   until a viewable window has the title
 //   kravona-xtest wait-gone TITLE SECONDS     until none has
-//   kravona-xtest keys TITLE ctrl+shift+alt+c focus the window, then type the chord with XTest
+//   kravona-xtest id TITLE                    print the window's id
+//   kravona-xtest keys TITLE CHORD...         focus the window, then type each chord (F2, KP_0,
+//                                             ctrl+shift+alt+c) with XTest, one after the other
+//   kravona-xtest press CHORD...              the same into whatever has the focus (a menu, say)
 //   kravona-xtest click TITLE                 click the middle of the window with XTest
 //   kravona-xtest count-colour TITLE RRGGBB   print how many of the window's pixels have the colour
 //   kravona-xtest close TITLE                 ask the window to close (WM_DELETE_WINDOW)
@@ -109,7 +112,8 @@ KeySym SymOf(const std::string& name)
     return XStringToKeysym(name.c_str());
 }
 
-int Keys(Display* dpy, Window w, const std::string& chord)
+// The key codes of a chord such as ctrl+shift+alt+c; empty when a key has no code.
+std::vector<KeyCode> ChordCodes(Display* dpy, const std::string& chord)
 {
     std::vector<KeyCode> codes;
     std::stringstream parts(chord);
@@ -117,10 +121,31 @@ int Keys(Display* dpy, Window w, const std::string& chord)
         const KeyCode code = XKeysymToKeycode(dpy, SymOf(part));
         if (code == 0) {
             std::fprintf(stderr, "kravona-xtest: no key for %s\n", part.c_str());
-            return 1;
+            return {};
         }
         codes.push_back(code);
     }
+    return codes;
+}
+
+int Press(Display* dpy, const std::vector<std::string>& chords)
+{
+    for (const std::string& chord : chords) {
+        const std::vector<KeyCode> codes = ChordCodes(dpy, chord);
+        if (codes.empty())
+            return 1;
+        for (KeyCode c : codes)
+            XTestFakeKeyEvent(dpy, c, True, 20);
+        for (auto it = codes.rbegin(); it != codes.rend(); ++it)
+            XTestFakeKeyEvent(dpy, *it, False, 20);
+        XSync(dpy, False);
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    }
+    return 0;
+}
+
+int Keys(Display* dpy, Window w, const std::vector<std::string>& chords)
+{
     int x, y;
     Centre(dpy, w, x, y);
     XRaiseWindow(dpy, w);
@@ -128,12 +153,7 @@ int Keys(Display* dpy, Window w, const std::string& chord)
     XTestFakeMotionEvent(dpy, -1, x, y, CurrentTime);
     XSync(dpy, False);
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    for (KeyCode c : codes)
-        XTestFakeKeyEvent(dpy, c, True, 20);
-    for (auto it = codes.rbegin(); it != codes.rend(); ++it)
-        XTestFakeKeyEvent(dpy, *it, False, 20);
-    XSync(dpy, False);
-    return 0;
+    return Press(dpy, chords);
 }
 
 int Click(Display* dpy, Window w)
@@ -196,7 +216,7 @@ int main(int argc, char** argv)
 {
     std::setlocale(LC_ALL, "C.UTF-8");
     if (argc < 3) {
-        std::fprintf(stderr, "usage: kravona-xtest wait-window|wait-gone|keys|click|count-colour|close TITLE ...\n");
+        std::fprintf(stderr, "usage: kravona-xtest wait-window|wait-gone|id|keys|click|count-colour|close TITLE ..., press CHORD...\n");
         return 2;
     }
     Display* dpy = XOpenDisplay(nullptr);
@@ -207,15 +227,20 @@ int main(int argc, char** argv)
     XSetErrorHandler(IgnoreErrors);
     const std::string command = argv[1], title = argv[2];
     int result = 2;
-    if (command == "wait-window" || command == "wait-gone") {
+    if (command == "press") {
+        result = Press(dpy, std::vector<std::string>(argv + 2, argv + argc));
+    } else if (command == "wait-window" || command == "wait-gone") {
         result = WaitFor(dpy, title, argc > 3 ? std::atoi(argv[3]) : 30, command == "wait-window") ? 0 : 1;
     } else {
         const Window w = FindByTitle(dpy, DefaultRootWindow(dpy), title);
         if (w == 0) {
             std::fprintf(stderr, "kravona-xtest: no window titled %s\n", title.c_str());
             result = 1;
+        } else if (command == "id") {
+            std::printf("0x%lx\n", static_cast<unsigned long>(w));
+            result = 0;
         } else if (command == "keys" && argc > 3) {
-            result = Keys(dpy, w, argv[3]);
+            result = Keys(dpy, w, std::vector<std::string>(argv + 3, argv + argc));
         } else if (command == "click") {
             result = Click(dpy, w);
         } else if (command == "count-colour" && argc > 3) {
