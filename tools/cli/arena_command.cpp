@@ -1,15 +1,21 @@
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <iostream>
+#include <ctime>
+#include <functional>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <thread>
 #include <vector>
 
 #include "ai/plugins.h"
+#include "kravona/version.h"
+#include "tools/cli/arena_log.h"
 #include "tools/cli/cli_options.h"
 #include "tools/cli/commands.h"
 #include "tools/cli/game_run.h"
@@ -25,65 +31,52 @@ struct ArenaArgs {
     int threads = 0;
     bool json = false;
     bool threadsGiven = false;
+    std::string jsonl, resume, shard;
     GameSettingsArgs game;
 };
 
-// Pads UTF-8 text to a number of terminal columns; CJK characters take two.
-std::string PadToColumns(const std::string& text, int columns)
+// One side of the arena: what the header says about it and how it plays a
+// seeded game. Evaluator kinds are one source; others add their own.
+struct Contestant {
+    Json info;  // label, source, evaluator (its name), and what identifies it
+    std::function<PlayResult(PlayOptions& options, const std::atomic<bool>* stop)> play;
+};
+
+Contestant EvaluatorKind(int kind)
 {
-    int width = 0;
-    for (size_t i = 0; i < text.size();) {
-        const unsigned char c = static_cast<unsigned char>(text[i]);
-        const int length = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
-        width += length >= 3 ? 2 : 1;
-        i += static_cast<size_t>(length);
-    }
-    return text + std::string(static_cast<size_t>(std::max(0, columns - width)), ' ');
+    Contestant c;
+    c.info["label"] = std::to_string(kind);
+    c.info["source"] = PluginSlots[kind].loaded ? "plug-in" : "built-in";
+    c.info["kind"] = kind;
+    c.info["evaluator"] = EvaluatorName(EvaluatorKindOf(kind));
+    c.play = [kind](PlayOptions& options, const std::atomic<bool>* stop) {
+        options.settings.EvalueateType = kind;
+        // Plug-ins may keep state: each game gets instances of its own, so
+        // that it plays as `play` with its seed on any thread count.
+        const FreshPluginInstances instances;
+        return PlayGame(options, stop);
+    };
+    return c;
 }
 
-struct EvaluatorRun {
-    int kind = 0;
-    std::string name;
-    std::vector<PlayResult> games;  // in seed order
-    std::vector<char> finished;  // not vector<bool>: threads set neighbouring entries
-    double seconds = 0;
-};
-
-struct Summary {
-    int finishedGames = 0;
-    double meanLines = 0, medianLines = 0, gameOverShare = 0, meanPlacements = 0, placementsPerSecond = 0;
-    int minLines = 0, maxLines = 0;
-};
-
-Summary Summarise(const EvaluatorRun& run)
+// Letters of the disabled shapes in the order O S Z I L T J, so that "ZS"
+// and "SZ" make the same header.
+std::string DisabledLetters(const Settings& s)
 {
-    Summary s;
-    std::vector<int> lines;
-    long long placements = 0;
-    int over = 0;
-    for (size_t g = 0; g < run.games.size(); ++g) {
-        if (!run.finished[g])
-            continue;
-        lines.push_back(run.games[g].lines);
-        placements += run.games[g].placements;
-        over += run.games[g].gameOver;
-    }
-    s.finishedGames = static_cast<int>(lines.size());
-    if (lines.empty())
-        return s;
-    std::sort(lines.begin(), lines.end());
-    const size_t n = lines.size();
-    long long total = 0;
-    for (int l : lines)
-        total += l;
-    s.meanLines = static_cast<double>(total) / n;
-    s.medianLines = n % 2 ? lines[n / 2] : (lines[n / 2 - 1] + lines[n / 2]) / 2.0;
-    s.minLines = lines.front();
-    s.maxLines = lines.back();
-    s.gameOverShare = static_cast<double>(over) / n;
-    s.meanPlacements = static_cast<double>(placements) / n;
-    s.placementsPerSecond = run.seconds > 0 ? placements / run.seconds : 0;
-    return s;
+    static const char letters[] = "OSZILTJ";
+    std::string out;
+    for (int t = 0; t < 7; ++t)
+        if (s.ShapeDisable[t])
+            out += letters[t];
+    return out;
+}
+
+void ParseShard(const std::string& text, int& index, int& count)
+{
+    int consumed = 0;
+    if (std::sscanf(text.c_str(), "%d/%d%n", &index, &count, &consumed) != 2 ||
+        consumed != static_cast<int>(text.size()) || count < 1 || index < 0 || index >= count)
+        throw UsageError("--shard: \"" + text + "\" is not I/N with 0 <= I < N");
 }
 
 void DrawProgress(int done, int total, long long placements, double elapsed, double fraction)
@@ -97,6 +90,26 @@ void DrawProgress(int done, int total, long long placements, double elapsed, dou
     std::fflush(stderr);
 }
 
+double ThreadCpuSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + t.tv_nsec * 1e-9;
+}
+
+Json GameJson(int contestant, const PlayResult& r, double cpuSeconds)
+{
+    Json line;
+    line["type"] = "game";
+    line["contestant"] = contestant;
+    line["seed"] = r.seed;
+    const Json played = ToJson(r);
+    for (auto it = played.begin(); it != played.end(); ++it)
+        line[it.key()] = it.value();
+    line["cpuSeconds"] = cpuSeconds;
+    return line;
+}
+
 int RunArena(ArenaArgs& a)
 {
     // Seeds are 32 bits: the games' seeds must not wrap around to 0.
@@ -105,144 +118,218 @@ int RunArena(ArenaArgs& a)
                          " runs past the last seed, 4294967295");
     if (a.evaluators.empty())
         a.evaluators = {0, 1, 2};
+    if (std::set<int>(a.evaluators.begin(), a.evaluators.end()).size() != a.evaluators.size())
+        throw UsageError("--evaluator: a kind is given twice");
     const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
     if (!a.threadsGiven)
         a.threads = cores;
     RequireRange("--threads", a.threads, 1, 1024);
+    int shardIndex = 0, shardCount = 1;
+    if (!a.shard.empty())
+        ParseShard(a.shard, shardIndex, shardCount);
+    if (!a.resume.empty() && !a.jsonl.empty())
+        throw UsageError("--resume appends to its own file: leave out --jsonl");
+    if (a.json && a.jsonl == "-")
+        throw UsageError("--json and --jsonl - both want standard output");
     const Settings base = a.game.ToSettings();  // loads the plug-ins once, before any thread starts
 
-    std::vector<EvaluatorRun> runs;
-    for (int k : a.evaluators) {
-        EvaluatorRun run;
-        run.kind = k;
-        run.name = EvaluatorName(EvaluatorKindOf(k));
-        run.games.resize(static_cast<size_t>(a.games));
-        run.finished.assign(static_cast<size_t>(a.games), 0);
-        runs.push_back(std::move(run));
+    std::vector<Contestant> contestants;
+    for (int k : a.evaluators)
+        contestants.push_back(EvaluatorKind(k));
+
+    Json header;
+    header["type"] = "header";
+    header["program"] = "kravona-cli arena";
+    header["version"] = KRAVONA_VERSION;
+    header["commit"] = KRAVONA_COMMIT;
+    header["rules"] = {{"width", base.Width},
+                       {"height", base.Height},
+                       {"keepHeight", base.KeepHeight},
+                       {"emptyPerLine", base.EmptyPerLine},
+                       {"disable", DisabledLetters(base)},
+                       {"showInterval", base.QuickPlayShowInterval},
+                       {"pieces", a.pieces}};
+    header["seeds"] = {{"first", a.seed}, {"games", a.games}};
+    const SeedRange part = ShardOf(a.seed, a.games, shardIndex, shardCount);
+    header["shard"] = {{"index", shardIndex}, {"count", shardCount}, {"first", part.first}, {"last", part.last}};
+    header["contestants"] = Json::array();
+    for (size_t i = 0; i < contestants.size(); ++i) {
+        Json info = contestants[i].info;
+        if (info["source"] == "plug-in") {
+            const PluginSlot& slot = PluginSlots[info["kind"].get<int>()];
+            const std::string file = slot.path;
+            info["plugin"] = {{"file", file}, {"sha256", FileSha256(file)}};
+        }
+        header["contestants"].push_back(info);
     }
 
+    // The games already in a file being resumed, and where new lines go.
+    std::vector<GameLine> games;
+    std::vector<Json> full;  // the game lines themselves, for --json
+    std::set<std::pair<int, long long>> done;
+    int out = -1;
+    if (!a.resume.empty()) {
+        RunLog log;
+        try {
+            log = ReadRunLog(a.resume, a.json);
+        } catch (const std::exception& e) {
+            throw UsageError(std::string("--resume: ") + e.what());
+        }
+        const std::string why = HeaderMismatch(header, log.header, true);
+        if (!why.empty())
+            throw UsageError("--resume: " + a.resume + " was written with other options: " + why);
+        for (size_t i = 0; i < log.games.size(); ++i) {
+            const GameLine& g = log.games[i];
+            if (g.seed < part.first || g.seed > part.last || g.contestant < 0 ||
+                g.contestant >= static_cast<int>(contestants.size()))
+                throw UsageError("--resume: " + a.resume + " holds a game of seed " + std::to_string(g.seed) +
+                                 " outside the run");
+            if (!done.insert({g.contestant, g.seed}).second)
+                throw UsageError("--resume: " + a.resume + " holds seed " + std::to_string(g.seed) + " twice");
+            games.push_back(g);
+            if (a.json)
+                full.push_back(log.lines[i]);
+        }
+        // Cut a torn last line, so that new lines start on a line of their own.
+        out = open(a.resume.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+        if (out < 0 || ftruncate(out, static_cast<off_t>(log.completeBytes)) != 0)
+            throw UsageError("--resume: " + a.resume + " cannot be written");
+    } else if (a.jsonl == "-") {
+        out = STDOUT_FILENO;
+    } else if (!a.jsonl.empty()) {
+        out = open(a.jsonl.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        if (out < 0)
+            throw UsageError("--jsonl: " + a.jsonl + " cannot be written");
+    }
+    std::mutex writing;
+    bool writeFailed = false;
+    auto emit = [&](const Json& line) {
+        if (out < 0)
+            return;
+        std::lock_guard<std::mutex> lock(writing);
+        if (!writeFailed && !WriteWhole(out, line.dump() + "\n"))
+            writeFailed = true;
+    };
+    if (a.resume.empty())
+        emit(header);
+
+    // One queue for all threads, seed by seed, every contestant on each seed,
+    // so no thread waits for the others between contestants and a stopped run
+    // leaves the contestants with nearly the same seeds.
+    struct Game {
+        int contestant;
+        long long seed;
+    };
+    std::vector<Game> queue;
+    for (long long s = part.first; s <= part.last; ++s)
+        for (int c = 0; c < static_cast<int>(contestants.size()); ++c)
+            if (!done.count({c, s}))
+                queue.push_back({c, s});
+
     const bool showProgress = isatty(STDERR_FILENO);
-    const int totalGames = a.games * static_cast<int>(runs.size());
+    const int total = static_cast<int>(queue.size());
     std::atomic<long long> placementsDone{0};
     std::atomic<int> gamesDone{0};
-    std::mutex failureLock;
+    std::atomic<size_t> next{0};
+    std::mutex recording;
     std::string failure;  // set once; every thread stops at its next game
     std::atomic<bool> failed{false};
     const auto start = std::chrono::steady_clock::now();
     auto elapsed = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(); };
-
-    // Evaluators run one after the other so each gets the machine to itself
-    // and its placements per second mean something; a batch's games share the threads.
-    for (EvaluatorRun& run : runs) {
-        if (StopRequested() || failed)
-            break;
-        std::atomic<int> nextGame{0};
-        const auto batchStart = std::chrono::steady_clock::now();
-        auto worker = [&] {
-            for (int g; (g = nextGame.fetch_add(1)) < a.games && !StopRequested() && !failed;) {
-                PlayOptions options;
-                options.seed = static_cast<uint32_t>(a.seed + g);
-                options.pieces = a.pieces;
-                options.settings = base;
-                options.settings.EvalueateType = run.kind;
-                options.progress = &placementsDone;
-                PlayResult r;
-                try {
-                    // Plug-ins may keep state: each game gets instances of its own, so
-                    // that it plays as `play` with its seed on any thread count.
-                    const FreshPluginInstances instances;
-                    r = PlayGame(options, &stopRequested);
-                } catch (const PluginCopyError& e) {
-                    const std::lock_guard<std::mutex> hold(failureLock);
-                    if (!failed.exchange(true))
-                        failure = e.what();
-                    break;
-                }
-                if (StopRequested() && !r.gameOver && r.placements < a.pieces)
-                    continue;  // cut short: not a finished game
-                run.games[static_cast<size_t>(g)] = std::move(r);
-                run.finished[static_cast<size_t>(g)] = 1;  // each game its own slot; read after the join
-                ++gamesDone;
+    auto worker = [&] {
+        for (size_t i; (i = next.fetch_add(1)) < queue.size() && !StopRequested() && !failed;) {
+            const Game game = queue[i];
+            PlayOptions options;
+            options.seed = static_cast<uint32_t>(game.seed);
+            options.pieces = a.pieces;
+            options.settings = base;
+            options.progress = &placementsDone;
+            const double cpuBefore = ThreadCpuSeconds();
+            PlayResult r;
+            try {
+                r = contestants[static_cast<size_t>(game.contestant)].play(options, &stopRequested);
+            } catch (const PluginCopyError& e) {
+                const std::lock_guard<std::mutex> hold(recording);
+                if (!failed.exchange(true))
+                    failure = e.what();
+                break;
             }
-        };
-        std::vector<std::thread> pool;
-        const int n = std::min(a.threads, a.games);
-        for (int t = 1; t < n; ++t)
-            pool.emplace_back(worker);
-        if (showProgress) {
-            std::atomic<bool> batchDone{false};
-            std::thread last([&] {
-                worker();
-                batchDone = true;
-            });
-            const long long planned = static_cast<long long>(totalGames) * a.pieces;
-            while (!batchDone) {
-                // Games that end early make the placement share an underestimate.
-                const double fraction = std::max(static_cast<double>(gamesDone) / totalGames,
-                                                 static_cast<double>(placementsDone) / planned);
-                DrawProgress(gamesDone, totalGames, placementsDone, elapsed(), std::min(1.0, fraction));
-                std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            const double cpu = ThreadCpuSeconds() - cpuBefore;
+            if (StopRequested() && !r.gameOver && r.placements < a.pieces)
+                continue;  // cut short: not a finished game
+            const Json line = GameJson(game.contestant, r, cpu);
+            emit(line);
+            {
+                std::lock_guard<std::mutex> lock(recording);
+                games.push_back(ParseGameLine(line));
+                if (a.json)
+                    full.push_back(line);
             }
-            last.join();
-        } else {
-            worker();
+            ++gamesDone;
         }
-        for (std::thread& t : pool)
-            t.join();
-        run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - batchStart).count();
+    };
+    std::vector<std::thread> pool;
+    const int n = std::max(1, std::min(a.threads, total));
+    for (int t = 1; t < n; ++t)
+        pool.emplace_back(worker);
+    if (showProgress) {
+        std::atomic<bool> finished{false};
+        std::thread last([&] {
+            worker();
+            finished = true;
+        });
+        const long long planned = std::max(1LL, static_cast<long long>(total) * a.pieces);
+        while (!finished) {
+            // Games that end early make the placement share an underestimate.
+            const double fraction = std::max(static_cast<double>(gamesDone) / std::max(1, total),
+                                             static_cast<double>(placementsDone) / planned);
+            DrawProgress(gamesDone, total, placementsDone, elapsed(), std::min(1.0, fraction));
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        }
+        last.join();
+    } else {
+        worker();
     }
+    for (std::thread& t : pool)
+        t.join();
     if (showProgress)
         std::fprintf(stderr, "\r%*s\r", 90, "");
     if (failed)
         throw RunFailure(failure);
-    const double seconds = elapsed();
 
-    if (a.json) {
-        nlohmann::ordered_json out;
-        out["threads"] = a.threads;
-        out["seconds"] = seconds;
-        out["evaluators"] = nlohmann::ordered_json::array();
-        for (const EvaluatorRun& run : runs) {
-            const Summary s = Summarise(run);
-            nlohmann::ordered_json e;
-            e["evaluator"] = run.name;
-            e["kind"] = run.kind;
-            e["meanLines"] = s.meanLines;
-            e["medianLines"] = s.medianLines;
-            e["minLines"] = s.minLines;
-            e["maxLines"] = s.maxLines;
-            e["gameOverShare"] = s.gameOverShare;
-            e["meanPlacements"] = s.meanPlacements;
-            e["placementsPerSecond"] = s.placementsPerSecond;
-            e["games"] = nlohmann::ordered_json::array();
-            for (size_t g = 0; g < run.games.size(); ++g) {
-                if (!run.finished[g])
-                    continue;
-                nlohmann::ordered_json game;
-                game["seed"] = run.games[g].seed;
-                const nlohmann::ordered_json played = ToJson(run.games[g]);
-                for (auto it = played.begin(); it != played.end(); ++it)
-                    game[it.key()] = it.value();
-                e["games"].push_back(game);
-            }
-            out["evaluators"].push_back(e);
+    const Json summary = Summarise(header, games, {part}, elapsed(), a.threads);
+    emit(summary);
+    if (out >= 0 && out != STDOUT_FILENO && close(out) != 0)
+        writeFailed = true;
+    if (writeFailed)
+        throw RunFailure((a.resume.empty() ? a.jsonl : a.resume) + ": write failed");
+
+    std::string text;
+    if (a.jsonl == "-") {
+        // The lines were the output.
+    } else if (a.json) {
+        Json j = summary;
+        j.erase("type");
+        for (const char* key : {"version", "commit", "rules", "seeds", "shard"})
+            j[key] = header[key];
+        // Each game in full, as play gives it, in seed order.
+        std::sort(full.begin(), full.end(), [](const Json& x, const Json& y) {
+            return x["seed"].get<long long>() < y["seed"].get<long long>();
+        });
+        for (Json& e : j["evaluators"])
+            e["games"] = Json::array();
+        for (Json game : full) {
+            const size_t c = game["contestant"].get<size_t>();
+            for (const char* key : {"type", "contestant", "cpuSeconds"})
+                game.erase(key);
+            j["evaluators"][c]["games"].push_back(std::move(game));
         }
-        std::cout << out.dump() << "\n";
+        text = j.dump() + "\n";
     } else {
-        std::printf("%d games per evaluator, seeds %lld..%lld, up to %d placements, %dx%d, %d threads, %.1f s%s\n",
-                    a.games, a.seed, a.seed + a.games - 1, a.pieces, base.Width, base.Height, a.threads, seconds,
-                    StopRequested() ? " (interrupted)" : "");
-        std::printf("%-24s %5s %10s %10s %8s %8s %9s %12s %12s\n", "evaluator", "games", "mean", "median", "min",
-                    "max", "ended", "placements", "placements/s");
-        for (const EvaluatorRun& run : runs) {
-            const Summary s = Summarise(run);
-            std::printf("%s %5d %10.1f %10.1f %8d %8d %8.0f%% %12.1f %12.0f\n",
-                        PadToColumns(std::to_string(run.kind) + " " + run.name, 24).c_str(), s.finishedGames, s.meanLines,
-                        s.medianLines, s.minLines, s.maxLines, 100 * s.gameOverShare, s.meanPlacements,
-                        s.placementsPerSecond);
-        }
-        std::printf("(lines per game: mean, median, min, max; ended: games over before %d placements)\n", a.pieces);
+        text = FormatTable(header, summary);
     }
+    if (!text.empty() && (std::fputs(text.c_str(), stdout) == EOF || std::fflush(stdout) != 0))
+        throw RunFailure("standard output: write failed");
     return 0;
 }
 
@@ -253,9 +340,11 @@ CommandRun AddArenaCommand(CLI::App& app)
     auto args = std::make_shared<ArenaArgs>();
     CLI::App* sub = app.add_subcommand(
         "arena", "Compare evaluators: play --games seeded games (seeds S, S+1, ...) per evaluator kind, each exactly "
-                 "as kravona-cli play does, on --threads threads. The same options give the same numbers on every "
-                 "run, whatever the thread count. SIGINT or SIGTERM stops the games at their next display point and "
-                 "prints those that finished; a second one ends it at once.");
+                 "as kravona-cli play does, on --threads threads drawing from one queue of games. The same options "
+                 "give the same numbers on every run, whatever the thread count. Prints each evaluator's lines per "
+                 "game with their spread and 95 % interval, and a paired comparison of every two evaluators on the "
+                 "same seeds. SIGINT, SIGTERM or SIGHUP stops the games at their next display point and prints those that "
+                 "finished, marked incomplete with the seeds that are missing; a second signal ends it at once.");
     sub->add_option("--games", args->games, "games per evaluator (default 20)")->check(IntegerIn(1, 1000000));
     sub->add_option("--seed", args->seed, "seed of the first game (default 1); the last game's seed is at most 4294967295")
         ->check(IntegerIn(0, 0xFFFFFFFFLL));
@@ -268,6 +357,14 @@ CommandRun AddArenaCommand(CLI::App& app)
     sub->add_option("--threads", args->threads, "threads to play on (default: the machine's cores)")
         ->check(IntegerIn(1, 1024));
     sub->add_flag("--json", args->json, "one JSON object instead of the table");
+    sub->add_option("--jsonl", args->jsonl,
+                    "also write the run to FILE (- for standard output, instead of the table) as JSON lines: a "
+                    "header, one line per game as it finishes, a summary");
+    sub->add_option("--resume", args->resume,
+                    "play only the games FILE (an earlier --jsonl of the same options) lacks, appending to it");
+    sub->add_option("--shard", args->shard,
+                    "I/N: play only the I-th (0 to N-1) of N contiguous parts of the seeds; merge the parts' --jsonl "
+                    "files with kravona-cli merge");
     args->game.Register(*sub, false);
     return [args, sub] {
         args->threadsGiven = sub->count("--threads") > 0;

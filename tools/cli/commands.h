@@ -13,4 +13,5 @@ CommandRun AddEvaluateCommand(CLI::App& app);
 CommandRun AddPlayCommand(CLI::App& app);
 CommandRun AddArenaCommand(CLI::App& app);
 CommandRun AddPluginsCommand(CLI::App& app);
+CommandRun AddMergeCommand(CLI::App& app);
 

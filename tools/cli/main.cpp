@@ -48,7 +48,7 @@ int main(int argc, char** argv)
                "SIGINT or SIGTERM stops a run at its next chance and still prints what finished; a second one ends "
                "it at once.");
     app.require_subcommand(1);
-    app.set_version_flag("--version", "kravona-cli " KRAVONA_VERSION " (" KRAVONA_COMMIT ")",
+    app.set_version_flag("--version", "kravona-cli " KRAVONA_VERSION " (commit " KRAVONA_COMMIT ")",
                          "print the version and the commit it was built from, then exit");
     std::map<CLI::App*, CommandRun> runs;
     auto add = [&](CommandRun (*adder)(CLI::App&)) {
@@ -61,6 +61,7 @@ int main(int argc, char** argv)
     add(&AddPlayCommand);
     add(&AddArenaCommand);
     add(&AddPluginsCommand);
+    add(&AddMergeCommand);
 
     try {
         app.parse(argc, argv);

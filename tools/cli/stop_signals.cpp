@@ -9,7 +9,8 @@ namespace {
 
 static_assert(std::atomic<bool>::is_always_lock_free, "set from a signal handler");
 
-constexpr int kStopSignals[] = {SIGINT, SIGTERM};
+// SIGHUP too: a closed terminal or a batch system's hang-up means the same as SIGTERM.
+constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
 // A progress line on a terminal has no line end of its own yet.
 bool stderrIsTerminal = false;
@@ -38,7 +39,7 @@ void InstallStopSignals()
     struct sigaction action {};
     action.sa_handler = OnStopSignal;
     sigemptyset(&action.sa_mask);
-    // Both signals blocked while the handler runs, so a SIGTERM that follows
+    // All of them blocked while the handler runs, so a SIGTERM that follows
     // a SIGINT closely cannot interleave with its bookkeeping.
     sigset_t both;
     sigemptyset(&both);

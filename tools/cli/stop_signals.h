@@ -1,7 +1,7 @@
 #pragma once
 #include <atomic>
 
-// How every kravona-cli command answers SIGINT and SIGTERM. The first one
+// How every kravona-cli command answers SIGINT, SIGTERM and SIGHUP. The first one
 // asks the run to stop at its next chance (for a game: its next display
 // point) and still report what finished; a second one ends the process at
 // once with that signal's default action, however long the current step

@@ -1,0 +1,307 @@
+// The arena's batch contract: JSON lines that survive being stopped, torn,
+// resumed, split into parts and merged.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+std::string Read(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+class ArenaBatch : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        dir_ = fs::temp_directory_path() /
+               ("kravona-arena-" + std::to_string(getpid()) + "-" +
+                testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    std::string File(const std::string& name) const { return (dir_ / name).string(); }
+
+    struct Run {
+        int status = -1;
+        std::string out, err;
+    };
+    Run Cli(const std::string& args) const
+    {
+        const std::string out = File("stdout"), err = File("stderr");
+        Run r;
+        r.status = std::system((std::string(KRAVONA_CLI) + " " + args + " >" + out + " 2>" + err).c_str());
+        r.out = Read(out);
+        r.err = Read(err);
+        return r;
+    }
+
+    fs::path dir_;
+};
+
+std::vector<json> Lines(const std::string& path)
+{
+    std::vector<json> lines;
+    std::istringstream in(Read(path));
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(json::parse(line));
+    return lines;
+}
+
+// A summary without the keys that depend on time and the machine.
+json Untimed(json summary)
+{
+    for (const char* key : {"type", "seconds", "threads"})
+        summary.erase(key);
+    for (json& e : summary["evaluators"])
+        e.erase("placementsPerSecond");
+    return summary;
+}
+
+json LastSummary(const std::string& path)
+{
+    const std::vector<json> lines = Lines(path);
+    EXPECT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back()["type"], "summary") << path;
+    return lines.back();
+}
+
+// Quick games on a short field, every one to its end; each kind separates.
+const std::string kRules = " --width 6 --height 10 --seed 40 --pieces 5000 ";
+
+// Starts the tool with stdout to a file; the caller waits for it.
+pid_t Start(const std::vector<std::string>& args, const std::string& stdoutPath)
+{
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const int fd = ::open(stdoutPath.c_str(), O_CREAT | O_TRUNC | O_WRONLY, 0644);
+        dup2(fd, 1);
+        std::vector<char*> argv{const_cast<char*>(KRAVONA_CLI)};
+        for (const std::string& a : args)
+            argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execv(KRAVONA_CLI, argv.data());
+        _exit(127);
+    }
+    return pid;
+}
+
+// Waits (up to a minute) until the file holds a line containing `text`.
+bool WaitForLine(const std::string& path, const std::string& text)
+{
+    for (int i = 0; i < 6000; ++i) {
+        const std::string s = Read(path);
+        const size_t at = s.find(text);
+        if (at != std::string::npos && s.find('\n', at) != std::string::npos)
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
+int ExitCode(pid_t pid)
+{
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+TEST_F(ArenaBatch, LinesHoldTheHeaderEveryGameAndTheSummary)
+{
+    ASSERT_EQ(Cli("arena --games 5 --threads 3 --jsonl " + File("run.jsonl") + kRules + "--disable ZS").status, 0);
+    const std::vector<json> lines = Lines(File("run.jsonl"));
+    ASSERT_EQ(lines.size(), 1u + 15u + 1u);
+    const json& header = lines.front();
+    EXPECT_EQ(header["type"], "header");
+    EXPECT_FALSE(header["version"].get<std::string>().empty());
+    EXPECT_EQ(header["rules"]["width"], 6);
+    EXPECT_EQ(header["rules"]["disable"], "SZ");
+    EXPECT_EQ(header["seeds"], json::parse(R"({"first":40,"games":5})"));
+    ASSERT_EQ(header["contestants"].size(), 3u);
+    EXPECT_EQ(header["contestants"][1]["evaluator"], "Orvane算法");
+
+    // Each game line carries everything play prints for that seed.
+    const json& game = lines[1];
+    EXPECT_EQ(game["type"], "game");
+    const int kind = header["contestants"][game["contestant"].get<int>()]["kind"];
+    const Run play = Cli("play --width 6 --height 10 --pieces 5000 --disable SZ --seed " +
+                         std::to_string(game["seed"].get<int>()) + " --evaluator " + std::to_string(kind));
+    const json played = json::parse(play.out);
+    for (auto it = played.begin(); it != played.end(); ++it) {
+        if (it.key() != "seconds" && it.key() != "placementsPerSecond") {
+            EXPECT_EQ(game[it.key()], it.value()) << it.key();
+        }
+    }
+
+    const json& summary = lines.back();
+    EXPECT_EQ(summary["complete"], true);
+    EXPECT_EQ(summary["missingSeeds"], json::array());
+    EXPECT_EQ(summary["comparisons"].size(), 3u);
+
+    // Standard output as the stream, nothing else on it.
+    const Run streamed = Cli("arena --games 5 --threads 2 --jsonl -" + kRules + "--disable SZ");
+    ASSERT_EQ(streamed.status, 0) << streamed.err;
+    std::ofstream(File("streamed.jsonl")) << streamed.out;
+    EXPECT_EQ(Untimed(LastSummary(File("streamed.jsonl"))), Untimed(summary));
+}
+
+TEST_F(ArenaBatch, StoppedBySigtermAndResumedEqualsOneRun)
+{
+    const std::string args = "arena --games 30 --threads 2" + kRules;
+    ASSERT_EQ(Cli(args + "--jsonl " + File("whole.jsonl")).status, 0);
+
+    const std::string cut = File("cut.jsonl");
+    const pid_t pid = Start({"arena", "--games", "30", "--threads", "2", "--width", "6", "--height", "10", "--seed",
+                             "40", "--pieces", "5000", "--jsonl", cut},
+                            File("cut.out"));
+    ASSERT_TRUE(WaitForLine(cut, "\"type\":\"game\""));
+    kill(pid, SIGTERM);
+    EXPECT_EQ(ExitCode(pid), 0);
+    const json stopped = LastSummary(cut);
+    EXPECT_EQ(stopped["complete"], false);
+    EXPECT_FALSE(stopped["missingSeeds"].empty());
+    // The table says so too.
+    EXPECT_NE(Read(File("cut.out")).find("incomplete"), std::string::npos);
+
+    const Run resumed = Cli(args + "--resume " + cut);
+    ASSERT_EQ(resumed.status, 0) << resumed.err;
+    EXPECT_EQ(Untimed(LastSummary(cut)), Untimed(LastSummary(File("whole.jsonl"))));
+}
+
+TEST_F(ArenaBatch, ATornLastLineIsReplayed)
+{
+    const std::string args = "arena --games 6 --threads 2" + kRules;
+    ASSERT_EQ(Cli(args + "--jsonl " + File("whole.jsonl")).status, 0);
+    const std::string text = Read(File("whole.jsonl"));
+    // Cut in the middle of the fifth game line, as a kill during its write would.
+    size_t at = 0;
+    for (int line = 0; line < 5; ++line)
+        at = text.find('\n', at) + 1;
+    const size_t fifthEnd = text.find('\n', at);
+    std::ofstream(File("torn.jsonl"), std::ios::binary) << text.substr(0, at + (fifthEnd - at) / 2);
+
+    const Run resumed = Cli(args + "--resume " + File("torn.jsonl"));
+    ASSERT_EQ(resumed.status, 0) << resumed.err;
+    const std::vector<json> lines = Lines(File("torn.jsonl"));  // every line whole again
+    EXPECT_EQ(lines.size(), 1u + 18u + 1u);
+    EXPECT_EQ(Untimed(lines.back()), Untimed(LastSummary(File("whole.jsonl"))));
+
+    // merge ignores a torn end as well, and reports the seed it lacks.
+    std::ofstream(File("torn2.jsonl"), std::ios::binary) << text.substr(0, at + (fifthEnd - at) / 2);
+    const Run merged = Cli("merge --json " + File("torn2.jsonl"));
+    ASSERT_EQ(merged.status, 0) << merged.err;
+    EXPECT_EQ(json::parse(merged.out)["complete"], false);
+}
+
+TEST_F(ArenaBatch, ResumeRefusesAFileOfOtherOptions)
+{
+    ASSERT_EQ(Cli("arena --games 3 --jsonl " + File("a.jsonl") + kRules).status, 0);
+    const std::string before = Read(File("a.jsonl"));
+    for (const std::string& other : {"arena --games 4" + kRules, "arena --games 3 --keep-height 2" + kRules,
+                                    "arena --games 3 --evaluator 1" + kRules, "arena --games 3 --shard 1/2" + kRules}) {
+        const Run r = Cli(other + "--resume " + File("a.jsonl"));
+        EXPECT_NE(r.status, 0) << other;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+        EXPECT_NE(r.err.find("other options"), std::string::npos) << r.err;
+    }
+    EXPECT_EQ(Read(File("a.jsonl")), before);
+}
+
+TEST_F(ArenaBatch, ShardsMergedEqualOneRun)
+{
+    const std::string args = "arena --games 10 --threads 2" + kRules;
+    ASSERT_EQ(Cli(args + "--jsonl " + File("whole.jsonl")).status, 0);
+    std::string parts;
+    for (int i = 0; i < 3; ++i) {
+        const std::string part = File("part" + std::to_string(i) + ".jsonl");
+        ASSERT_EQ(Cli(args + "--shard " + std::to_string(i) + "/3 --jsonl " + part).status, 0);
+        parts += " " + part;
+    }
+    // Contiguous parts: 40..42, 43..45, 46..49.
+    EXPECT_EQ(Lines(File("part1.jsonl")).front()["shard"], json::parse(R"({"index":1,"count":3,"first":43,"last":45})"));
+    const Run merged = Cli("merge --json" + parts);
+    ASSERT_EQ(merged.status, 0) << merged.err;
+    EXPECT_EQ(Untimed(json::parse(merged.out)), Untimed(LastSummary(File("whole.jsonl"))));
+
+    // A part left out: its seeds are missing.
+    const Run partial = Cli("merge --json " + File("part0.jsonl") + " " + File("part2.jsonl"));
+    ASSERT_EQ(partial.status, 0) << partial.err;
+    EXPECT_EQ(json::parse(partial.out)["complete"], false);
+    EXPECT_EQ(json::parse(partial.out)["missingSeeds"], json::parse("[[43,45]]"));
+}
+
+TEST_F(ArenaBatch, MergeRefusesPartsOfOtherRunsOverlapsAndRepeats)
+{
+    const std::string args = "arena --games 6 --threads 2" + kRules;
+    ASSERT_EQ(Cli(args + "--shard 0/2 --jsonl " + File("p0.jsonl")).status, 0);
+    ASSERT_EQ(Cli(args + "--shard 1/2 --jsonl " + File("p1.jsonl")).status, 0);
+    ASSERT_EQ(Cli("arena --games 6 --threads 2 --width 7 --height 10 --seed 40 --pieces 5000 --shard 1/2 --jsonl " +
+                  File("other.jsonl"))
+                  .status,
+              0);
+    ASSERT_EQ(Cli(args + "--shard 1/3 --jsonl " + File("third.jsonl")).status, 0);
+    // The same part twice: a copy of p1 renamed.
+    fs::copy_file(File("p1.jsonl"), File("p1-copy.jsonl"));
+    // One game line repeated inside a file.
+    std::vector<json> lines = Lines(File("p1.jsonl"));
+    std::ofstream(File("repeat.jsonl")) << lines[0].dump() << "\n" << lines[1].dump() << "\n" << lines[1].dump() << "\n";
+
+    const struct {
+        std::string files, says;
+    } cases[] = {
+        {File("p0.jsonl") + " " + File("other.jsonl"), "not part of the run"},
+        {File("p0.jsonl") + " " + File("third.jsonl"), "overlap"},
+        {File("p1.jsonl") + " " + File("p1-copy.jsonl"), "overlap"},
+        {File("p0.jsonl") + " " + File("repeat.jsonl"), "twice"},
+    };
+    for (const auto& c : cases) {
+        const Run r = Cli("merge " + c.files);
+        EXPECT_NE(r.status, 0) << c.files;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+    }
+}
+
+TEST_F(ArenaBatch, SigintAndSighupLeaveAnIncompleteRunWithItsMissingSeeds)
+{
+    for (const int signal : {SIGINT, SIGHUP}) {
+        const std::string lines = File("lines.jsonl");
+        const pid_t pid = Start({"arena", "--games", "200", "--threads", "2", "--width", "10", "--height", "20",
+                                 "--pieces", "100000", "--json", "--jsonl", lines},
+                                File("out.json"));
+        ASSERT_TRUE(WaitForLine(lines, "\"type\":\"header\""));
+        kill(pid, signal);
+        EXPECT_EQ(ExitCode(pid), 0) << signal;
+        const json out = json::parse(Read(File("out.json")));
+        EXPECT_EQ(out["complete"], false);
+        ASSERT_FALSE(out["missingSeeds"].empty());
+        // No game was played to its end: every seed is missing.
+        EXPECT_EQ(out["missingSeeds"], json::parse("[[1,200]]")) << signal;
+        EXPECT_EQ(LastSummary(lines)["missingSeeds"], out["missingSeeds"]);
+    }
+}
+
+}  // namespace

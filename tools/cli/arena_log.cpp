@@ -1,0 +1,382 @@
+#include "tools/cli/arena_log.h"
+
+#include <unistd.h>
+
+#include <openssl/evp.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdarg>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <stdexcept>
+
+#include "tools/cli/statistics.h"
+
+SeedRange ShardOf(long long first, long long games, int index, int count)
+{
+    SeedRange r;
+    r.first = first + games * index / count;
+    r.last = first + games * (index + 1) / count - 1;
+    return r;
+}
+
+SeedRange WholeRange(const Json& header)
+{
+    const long long first = header.at("seeds").at("first").get<long long>();
+    return {first, first + header.at("seeds").at("games").get<long long>() - 1};
+}
+
+SeedRange ShardRange(const Json& header)
+{
+    const Json& s = header.at("shard");
+    return {s.at("first").get<long long>(), s.at("last").get<long long>()};
+}
+
+std::string HeaderMismatch(const Json& a, const Json& b, bool compareShard)
+{
+    std::set<std::string> keys;
+    for (auto it = a.begin(); it != a.end(); ++it)
+        keys.insert(it.key());
+    for (auto it = b.begin(); it != b.end(); ++it)
+        keys.insert(it.key());
+    for (const std::string& key : keys) {
+        if (key == "commit" || (key == "shard" && !compareShard))
+            continue;
+        const bool inA = a.contains(key), inB = b.contains(key);
+        if (!inA || !inB)
+            return key + " is missing in one of them";
+        // Key order is not part of the run.
+        if (nlohmann::json::parse(a.at(key).dump()) != nlohmann::json::parse(b.at(key).dump()))
+            return key + " differs: " + a.at(key).dump() + " against " + b.at(key).dump();
+    }
+    return {};
+}
+
+GameLine ParseGameLine(const Json& line)
+{
+    GameLine g;
+    g.contestant = line.at("contestant").get<int>();
+    g.seed = line.at("seed").get<long long>();
+    g.lines = line.at("lines").get<int>();
+    g.placements = line.at("placements").get<int>();
+    g.gameOver = line.at("gameOver").get<bool>();
+    g.cpuSeconds = line.value("cpuSeconds", 0.0);
+    return g;
+}
+
+RunLog ReadRunLog(const std::string& path, bool keepLines)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        throw std::runtime_error(path + ": cannot be read");
+    std::stringstream buffer;
+    buffer << in.rdbuf();
+    const std::string text = buffer.str();
+
+    RunLog log;
+    size_t at = 0;
+    int lineNumber = 0;
+    while (at < text.size()) {
+        const size_t end = text.find('\n', at);
+        ++lineNumber;
+        const bool whole = end != std::string::npos;
+        const std::string line = text.substr(at, whole ? end - at : std::string::npos);
+        Json j;
+        try {
+            j = Json::parse(line);
+            if (!j.is_object() || !j.contains("type"))
+                throw std::runtime_error("not a record");
+            const std::string type = j.at("type").get<std::string>();
+            if (lineNumber == 1 && type != "header")
+                throw std::runtime_error("no header");
+            if (type == "header") {
+                if (lineNumber != 1)
+                    throw std::runtime_error("a second header");
+                log.header = j;
+                WholeRange(j);
+                ShardRange(j);
+                j.at("contestants").at(0);
+            } else if (type == "game") {
+                log.games.push_back(ParseGameLine(j));
+                if (keepLines)
+                    log.lines.push_back(j);
+            } else if (type == "summary") {
+                log.seconds = j.value("seconds", 0.0);
+                log.threads = j.value("threads", 0);
+            } else {
+                throw std::runtime_error("unknown record type " + type);
+            }
+        } catch (const std::exception& e) {
+            // A line cut short by a killed run: only ever the last one.
+            if (!whole) {
+                log.tornTail = true;
+                break;
+            }
+            throw std::runtime_error(path + ":" + std::to_string(lineNumber) + ": " + e.what());
+        }
+        if (!whole) {
+            // A last line whole but for its end: still torn, replayed.
+            if (j.at("type") == "game") {
+                log.games.pop_back();
+                if (keepLines)
+                    log.lines.pop_back();
+            }
+            log.tornTail = true;
+            break;
+        }
+        at = end + 1;
+        log.completeBytes = at;
+    }
+    if (log.header.is_null())
+        throw std::runtime_error(path + ": no header line");
+    return log;
+}
+
+namespace {
+
+// Seeds as [first, last] ranges, for the missing ones of a big run.
+Json Ranges(const std::vector<long long>& sortedSeeds)
+{
+    Json out = Json::array();
+    for (size_t i = 0; i < sortedSeeds.size();) {
+        size_t j = i;
+        while (j + 1 < sortedSeeds.size() && sortedSeeds[j + 1] == sortedSeeds[j] + 1)
+            ++j;
+        out.push_back({sortedSeeds[i], sortedSeeds[j]});
+        i = j + 1;
+    }
+    return out;
+}
+
+}  // namespace
+
+Json Summarise(const Json& header, std::vector<GameLine> games, const std::vector<SeedRange>& expected,
+               double seconds, int threads)
+{
+    const Json& contestants = header.at("contestants");
+    const int n = static_cast<int>(contestants.size());
+    std::sort(games.begin(), games.end(), [](const GameLine& a, const GameLine& b) {
+        return a.contestant != b.contestant ? a.contestant < b.contestant : a.seed < b.seed;
+    });
+    std::vector<std::map<long long, const GameLine*>> bySeed(static_cast<size_t>(n));
+    for (const GameLine& g : games)
+        if (g.contestant >= 0 && g.contestant < n)
+            bySeed[static_cast<size_t>(g.contestant)][g.seed] = &g;
+
+    std::vector<long long> missing;
+    for (const SeedRange& r : expected)
+        for (long long s = r.first; s <= r.last; ++s)
+            for (int c = 0; c < n; ++c)
+                if (!bySeed[static_cast<size_t>(c)].count(s)) {
+                    missing.push_back(s);
+                    break;
+                }
+    std::sort(missing.begin(), missing.end());
+
+    Json summary;
+    summary["type"] = "summary";
+    summary["complete"] = missing.empty();
+    summary["missingSeeds"] = Ranges(missing);
+    summary["threads"] = threads;
+    summary["seconds"] = seconds;
+    summary["evaluators"] = Json::array();
+    std::vector<std::vector<double>> lines(static_cast<size_t>(n));
+    for (int c = 0; c < n; ++c) {
+        std::vector<int> sorted;
+        long long placements = 0;
+        int over = 0;
+        double cpu = 0;
+        for (const auto& [seed, g] : bySeed[static_cast<size_t>(c)]) {
+            lines[static_cast<size_t>(c)].push_back(g->lines);
+            sorted.push_back(g->lines);
+            placements += g->placements;
+            over += g->gameOver;
+            cpu += g->cpuSeconds;
+        }
+        std::sort(sorted.begin(), sorted.end());
+        const size_t k = sorted.size();
+        const Spread s = Describe(lines[static_cast<size_t>(c)]);
+        Json e;
+        e["contestant"] = c;
+        for (auto it = contestants[static_cast<size_t>(c)].begin(); it != contestants[static_cast<size_t>(c)].end();
+             ++it)
+            e[it.key()] = it.value();
+        e["games"] = static_cast<int>(k);
+        e["meanLines"] = k ? s.mean : 0;
+        e["stdDevLines"] = s.stdDev;
+        e["ci95Low"] = s.ciLow;
+        e["ci95High"] = s.ciHigh;
+        e["medianLines"] = !k ? 0 : k % 2 ? sorted[k / 2] : (sorted[k / 2 - 1] + sorted[k / 2]) / 2.0;
+        e["minLines"] = k ? sorted.front() : 0;
+        e["maxLines"] = k ? sorted.back() : 0;
+        e["gameOverShare"] = k ? static_cast<double>(over) / k : 0;
+        e["stoppedByLimit"] = static_cast<int>(k) - over;
+        e["meanPlacements"] = k ? static_cast<double>(placements) / k : 0;
+        // From the CPU time the games took, so threads shared with other
+        // contestants' games do not count against it.
+        e["placementsPerSecond"] = cpu > 0 ? placements / cpu : 0;
+        summary["evaluators"].push_back(e);
+    }
+    summary["comparisons"] = Json::array();
+    for (int a = 0; a < n; ++a)
+        for (int b = a + 1; b < n; ++b) {
+            std::vector<double> la, lb;
+            for (const auto& [seed, g] : bySeed[static_cast<size_t>(a)]) {
+                const auto other = bySeed[static_cast<size_t>(b)].find(seed);
+                if (other == bySeed[static_cast<size_t>(b)].end())
+                    continue;
+                la.push_back(g->lines);
+                lb.push_back(other->second->lines);
+            }
+            const PairedComparison p = ComparePaired(la, lb);
+            Json c;
+            c["a"] = a;
+            c["b"] = b;
+            c["pairs"] = p.pairs;
+            c["meanDifference"] = p.pairs ? p.difference.mean : 0;
+            c["ci95Low"] = p.difference.ciLow;
+            c["ci95High"] = p.difference.ciHigh;
+            c["wins"] = p.wins;
+            c["losses"] = p.losses;
+            c["ties"] = p.ties;
+            c["verdict"] = VerdictText(p.verdict);
+            summary["comparisons"].push_back(c);
+        }
+    return summary;
+}
+
+namespace {
+
+// Pads UTF-8 text to a number of terminal columns; CJK characters take two.
+std::string PadToColumns(const std::string& text, int columns)
+{
+    int width = 0;
+    for (size_t i = 0; i < text.size();) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        const int length = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+        width += length >= 3 ? 2 : 1;
+        i += static_cast<size_t>(length);
+    }
+    return text + std::string(static_cast<size_t>(std::max(0, columns - width)), ' ');
+}
+
+double Number(const Json& j) { return j.is_number() ? j.get<double>() : std::nan(""); }
+
+std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
+std::string Format(const char* format, ...)
+{
+    char buffer[512];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(buffer, sizeof buffer, format, args);
+    va_end(args);
+    return buffer;
+}
+
+std::string Label(const Json& e)
+{
+    return e.at("label").get<std::string>() + " " + e.at("evaluator").get<std::string>();
+}
+
+}  // namespace
+
+std::string FormatTable(const Json& header, const Json& summary)
+{
+    const Json& rules = header.at("rules");
+    const SeedRange whole = WholeRange(header), shard = ShardRange(header);
+    std::string out;
+    out += Format("%lld games per evaluator, seeds %lld..%lld", shard.Count(), shard.first, shard.last);
+    if (shard.first != whole.first || shard.last != whole.last)
+        out += Format(" (part of %lld..%lld)", whole.first, whole.last);
+    out += Format(", up to %d placements, %dx%d", rules.at("pieces").get<int>(), rules.at("width").get<int>(),
+                  rules.at("height").get<int>());
+    if (rules.at("keepHeight").get<int>() > 0)
+        out += Format(", keep height %d (%d empty per line)", rules.at("keepHeight").get<int>(),
+                      rules.at("emptyPerLine").get<int>());
+    if (!rules.at("disable").get<std::string>().empty())
+        out += ", without " + rules.at("disable").get<std::string>();
+    if (summary.at("threads").get<int>() > 0)
+        out += Format(", %d threads", summary.at("threads").get<int>());
+    out += Format(", %.1f s", summary.at("seconds").get<double>());
+    out += "\n";
+    out += Format("%-24s %5s %9s %8s %21s %9s %7s %7s %6s %6s %12s\n", "evaluator", "games", "mean", "sd",
+                  "95% interval", "median", "min", "max", "ended", "limit", "placements/s");
+    for (const Json& e : summary.at("evaluators")) {
+        out += PadToColumns(Label(e), 24);
+        out += Format(" %5d %9.1f %8.1f   [%8.1f, %8.1f] %9.1f %7d %7d %5.0f%% %6d %12.0f\n", e.at("games").get<int>(),
+                      Number(e.at("meanLines")), Number(e.at("stdDevLines")), Number(e.at("ci95Low")),
+                      Number(e.at("ci95High")), Number(e.at("medianLines")), e.at("minLines").get<int>(),
+                      e.at("maxLines").get<int>(), 100 * Number(e.at("gameOverShare")),
+                      e.at("stoppedByLimit").get<int>(), Number(e.at("placementsPerSecond")));
+    }
+    out += Format("(lines per game; sd: standard deviation; ended: games over; limit: games stopped at %d "
+                  "placements)\n",
+                  rules.at("pieces").get<int>());
+    const Json& evaluators = summary.at("evaluators");
+    if (!summary.at("comparisons").empty()) {
+        out += "\npaired by seed (lines of the first minus the second)\n";
+        for (const Json& c : summary.at("comparisons")) {
+            const Json& a = evaluators.at(c.at("a").get<size_t>());
+            const Json& b = evaluators.at(c.at("b").get<size_t>());
+            out += PadToColumns(a.at("label").get<std::string>() + " vs " + b.at("label").get<std::string>(), 10);
+            out += Format(" %5d pairs  %+10.1f [%+10.1f, %+10.1f]  %5d W %5d L %5d T  ", c.at("pairs").get<int>(),
+                          Number(c.at("meanDifference")), Number(c.at("ci95Low")), Number(c.at("ci95High")),
+                          c.at("wins").get<int>(), c.at("losses").get<int>(), c.at("ties").get<int>());
+            out += Label(a) + " " + c.at("verdict").get<std::string>() +
+                   (c.at("verdict") == "not separated" ? " from " : " than ") + Label(b) + "\n";
+        }
+    }
+    if (!summary.at("complete").get<bool>()) {
+        out += "incomplete: seeds not played by every evaluator:";
+        int shown = 0;
+        for (const Json& r : summary.at("missingSeeds")) {
+            if (++shown > 20) {
+                out += " ...";
+                break;
+            }
+            const long long lo = r.at(0).get<long long>(), hi = r.at(1).get<long long>();
+            out += lo == hi ? Format(" %lld", lo) : Format(" %lld..%lld", lo, hi);
+        }
+        out += "\n";
+    }
+    return out;
+}
+
+bool WriteWhole(int fd, const std::string& text)
+{
+    size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t n = write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+std::string FileSha256(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return {};
+    EVP_MD_CTX* ctx = EVP_MD_CTX_new();
+    EVP_DigestInit_ex(ctx, EVP_sha256(), nullptr);
+    char buffer[65536];
+    while (in.read(buffer, sizeof buffer) || in.gcount() > 0)
+        EVP_DigestUpdate(ctx, buffer, static_cast<size_t>(in.gcount()));
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    EVP_DigestFinal_ex(ctx, digest, &length);
+    EVP_MD_CTX_free(ctx);
+    std::string hex;
+    for (unsigned int i = 0; i < length; ++i)
+        hex += Format("%02x", digest[i]);
+    return hex;
+}

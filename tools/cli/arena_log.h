@@ -1,0 +1,76 @@
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+// The arena's record of a run, one JSON object per line:
+//   {"type":"header", version, rules, seeds, shard, contestants}
+//     a contestant: {"label", "source", "evaluator": its name, ...}; a kind
+//     adds "kind", a plug-in "plugin": {"file", "sha256"}
+//   {"type":"game", "contestant":i, "seed":s, every key of play, "cpuSeconds"}
+//   {"type":"summary", "complete", "missingSeeds", statistics}
+// Runs are resumed and shards merged from the game lines alone; summaries
+// are always recomputed from them, in (contestant, seed) order, so that one
+// run and the merge of its parts give the same figures.
+
+using Json = nlohmann::ordered_json;
+
+// The seeds a header's run covers: its shard of the whole seed range.
+struct SeedRange {
+    long long first = 0, last = -1;  // inclusive; empty when last < first
+    long long Count() const { return last - first + 1; }
+};
+
+// The I-th (0-based) of N contiguous parts of `games` seeds from `first`.
+SeedRange ShardOf(long long first, long long games, int index, int count);
+
+SeedRange WholeRange(const Json& header);
+SeedRange ShardRange(const Json& header);
+
+// Empty when a and b describe the same run; else what differs, for one line.
+// The commit is not compared (a rebuild plays the same games); the shard
+// only when compareShard.
+std::string HeaderMismatch(const Json& a, const Json& b, bool compareShard);
+
+struct GameLine {
+    int contestant = 0;
+    long long seed = 0;
+    int lines = 0;
+    int placements = 0;
+    bool gameOver = false;
+    double cpuSeconds = 0;
+};
+
+GameLine ParseGameLine(const Json& line);
+
+struct RunLog {
+    Json header;
+    std::vector<GameLine> games;  // in file order
+    std::vector<Json> lines;      // the game lines in full, when asked for
+    double seconds = 0;           // of the last summary line, 0 without one
+    int threads = 0;
+    uint64_t completeBytes = 0;   // up to the end of the last whole line
+    bool tornTail = false;        // a last line without its end, ignored
+};
+
+// Reads a run file; throws std::runtime_error naming the file and line for
+// anything but a torn last line.
+RunLog ReadRunLog(const std::string& path, bool keepLines = false);
+
+// The summary object of the games of one run (any order); `expected` are
+// the seeds every contestant should have played.
+Json Summarise(const Json& header, std::vector<GameLine> games, const std::vector<SeedRange>& expected,
+               double seconds, int threads);
+
+// The summary as the arena's table.
+std::string FormatTable(const Json& header, const Json& summary);
+
+// Writes all of text with one write() call where the system allows it (a
+// line then reaches the file whole or, if the process dies, torn at most at
+// its end); false on failure.
+bool WriteWhole(int fd, const std::string& text);
+
+// Lowercase hex SHA-256 of a file's bytes; empty when it cannot be read.
+std::string FileSha256(const std::string& path);
