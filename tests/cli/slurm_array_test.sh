@@ -26,7 +26,7 @@ cat >"$work/shard.sh" <<JOB
 #!/bin/bash
 #SBATCH --job-name=kravona-arena
 #SBATCH --cpus-per-task=1
-exec "$cli" arena ${rules[*]} --threads 1 --shard "\$SLURM_ARRAY_TASK_ID/4" --jsonl "$work/part-\$SLURM_ARRAY_TASK_ID.jsonl"
+exec "$cli" arena ${rules[*]} --threads 1 --shard "\$SLURM_ARRAY_TASK_ID/\$SLURM_ARRAY_TASK_COUNT" --jsonl "$work/part-\$SLURM_ARRAY_TASK_ID.jsonl"
 JOB
 chmod +x "$work/shard.sh"
 sbatch --wait --array=0-3 --output="$work/task-%a.out" "$work/shard.sh" >"$work/sbatch.out" 2>&1 &

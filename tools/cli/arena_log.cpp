@@ -74,18 +74,13 @@ RunLog ReadRunLog(const std::string& path, bool keepLines)
     std::ifstream in(path, std::ios::binary);
     if (!in)
         throw std::runtime_error(path + ": cannot be read");
-    std::stringstream buffer;
-    buffer << in.rdbuf();
-    const std::string text = buffer.str();
-
+    // Line by line: a long run's file need not fit in memory.
     RunLog log;
-    size_t at = 0;
+    uint64_t at = 0;
     int lineNumber = 0;
-    while (at < text.size()) {
-        const size_t end = text.find('\n', at);
+    for (std::string line; std::getline(in, line);) {
         ++lineNumber;
-        const bool whole = end != std::string::npos;
-        const std::string line = text.substr(at, whole ? end - at : std::string::npos);
+        const bool whole = !in.eof();
         Json j;
         try {
             j = Json::parse(line);
@@ -129,7 +124,7 @@ RunLog ReadRunLog(const std::string& path, bool keepLines)
             log.tornTail = true;
             break;
         }
-        at = end + 1;
+        at += line.size() + 1;
         log.completeBytes = at;
     }
     if (log.header.is_null())
