@@ -327,6 +327,8 @@ int RunArena(ArenaArgs& a)
         text = j.dump() + "\n";
     } else {
         text = FormatTable(header, summary);
+        if (interrupted)
+            text.insert(text.find('\n'), " (interrupted)");
     }
     if (!text.empty() && (std::fputs(text.c_str(), stdout) == EOF || std::fflush(stdout) != 0))
         throw RunFailure("standard output: write failed");
