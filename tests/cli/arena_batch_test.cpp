@@ -289,6 +289,7 @@ TEST_F(ArenaBatch, SigintAndSighupLeaveAnIncompleteRunWithItsMissingSeeds)
 {
     for (const int signal : {SIGINT, SIGHUP}) {
         const std::string lines = File("lines.jsonl");
+        fs::remove(lines);  // the header to wait for must be this run's
         const pid_t pid = Start({"arena", "--games", "200", "--threads", "2", "--width", "10", "--height", "20",
                                  "--pieces", "100000", "--json", "--jsonl", lines},
                                 File("out.json"));

@@ -327,7 +327,7 @@ int RunArena(ArenaArgs& a)
         text = j.dump() + "\n";
     } else {
         text = FormatTable(header, summary);
-        if (interrupted)
+        if (StopRequested())
             text.insert(text.find('\n'), " (interrupted)");
     }
     if (!text.empty() && (std::fputs(text.c_str(), stdout) == EOF || std::fflush(stdout) != 0))
