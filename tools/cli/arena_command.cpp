@@ -3,6 +3,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
@@ -202,13 +204,16 @@ int RunArena(ArenaArgs& a)
             throw UsageError("--jsonl: " + a.jsonl + " cannot be written");
     }
     std::mutex writing;
-    bool writeFailed = false;
+    std::string writeError;  // the first failed write's reason
+    std::atomic<bool> writeBroken{false};  // no use playing on then
     auto emit = [&](const Json& line) {
         if (out < 0)
             return;
         std::lock_guard<std::mutex> lock(writing);
-        if (!writeFailed && !WriteWhole(out, line.dump() + "\n"))
-            writeFailed = true;
+        if (writeError.empty() && !WriteWhole(out, line.dump() + "\n")) {
+            writeError = std::strerror(errno);
+            writeBroken = true;
+        }
     };
     if (a.resume.empty())
         emit(header);
@@ -237,7 +242,7 @@ int RunArena(ArenaArgs& a)
     const auto start = std::chrono::steady_clock::now();
     auto elapsed = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(); };
     auto worker = [&] {
-        for (size_t i; (i = next.fetch_add(1)) < queue.size() && !StopRequested() && !failed;) {
+        for (size_t i; (i = next.fetch_add(1)) < queue.size() && !StopRequested() && !failed && !writeBroken;) {
             const Game game = queue[i];
             PlayOptions options;
             options.seed = static_cast<uint32_t>(game.seed);
@@ -299,10 +304,10 @@ int RunArena(ArenaArgs& a)
 
     const Json summary = Summarise(header, games, {part}, elapsed(), a.threads);
     emit(summary);
-    if (out >= 0 && out != STDOUT_FILENO && close(out) != 0)
-        writeFailed = true;
-    if (writeFailed)
-        throw RunFailure((a.resume.empty() ? a.jsonl : a.resume) + ": write failed");
+    if (out >= 0 && out != STDOUT_FILENO && close(out) != 0 && writeError.empty())
+        writeError = std::strerror(errno);
+    if (!writeError.empty())
+        throw RunFailure((a.resume.empty() ? a.jsonl : a.resume) + " could not be written: " + writeError);
 
     std::string text;
     if (a.jsonl == "-") {
@@ -330,8 +335,7 @@ int RunArena(ArenaArgs& a)
         if (StopRequested())
             text.insert(text.find('\n'), " (interrupted)");
     }
-    if (!text.empty() && (std::fputs(text.c_str(), stdout) == EOF || std::fflush(stdout) != 0))
-        throw RunFailure("standard output: write failed");
+    PrintResult(text);
     return 0;
 }
 

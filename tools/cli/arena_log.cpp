@@ -9,12 +9,14 @@
 #include <cstdarg>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <map>
 #include <set>
 #include <sstream>
 #include <stdexcept>
 
+#include "tools/cli/cli_options.h"
 #include "tools/cli/statistics.h"
 
 SeedRange ShardOf(long long first, long long games, int index, int count)
@@ -354,6 +356,13 @@ bool WriteWhole(int fd, const std::string& text)
         done += static_cast<size_t>(n);
     }
     return true;
+}
+
+void PrintResult(const std::string& text)
+{
+    errno = 0;
+    if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size())
+        throw RunFailure(std::string("the result could not be written to standard output: ") + std::strerror(errno));
 }
 
 std::string FileSha256(const std::string& path)

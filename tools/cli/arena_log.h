@@ -72,5 +72,10 @@ std::string FormatTable(const Json& header, const Json& summary);
 // its end); false on failure.
 bool WriteWhole(int fd, const std::string& text);
 
+// Prints a command's result on standard output; a write that fails there
+// (the stream's buffer overflowing onto a full disk) is a RunFailure with
+// its reason, which a later flush no longer knows.
+void PrintResult(const std::string& text);
+
 // Lowercase hex SHA-256 of a file's bytes; empty when it cannot be read.
 std::string FileSha256(const std::string& path);

@@ -59,8 +59,7 @@ int RunMerge(const MergeArgs& a)
     }
     const Json summary = Summarise(first, games, {WholeRange(first)}, seconds, 0);
     const std::string text = a.json ? summary.dump() + "\n" : FormatTable(first, summary);
-    if (std::fputs(text.c_str(), stdout) == EOF || std::fflush(stdout) != 0)
-        throw RunFailure("standard output: write failed");
+    PrintResult(text);
     return 0;
 }
 
