@@ -1,5 +1,7 @@
 #include "ai/placement_search.h"
 
+#include "ai/linear_evaluator.h"
+
 #include <algorithm>
 #include <bit>
 #if defined(__x86_64__)
@@ -587,8 +589,33 @@ void PlacementSearch(const CBoard& live, int32_t& columnOffset, int32_t& rotatio
     rotationCode = plan.rotationCode;
 }
 
+namespace {
+
+// The scorer that the searches of this thread use instead of the evaluator
+// kinds, while a ScopedSearchEvaluator lives.
+thread_local const GridScorer* threadScorer = nullptr;
+
+int32_t ScoreLinear(const void* context, const ColumnGrid& grid, const GridShape& shape, int32_t firstCleared,
+                    int32_t secondCleared, int32_t lowestHeight)
+{
+    return static_cast<const LinearEvaluator*>(context)->Score(grid.column, shape.width, shape.lastRow + 1 - kSpawnRows,
+                                                               firstCleared, secondCleared, lowestHeight);
+}
+
+}  // namespace
+
+ScopedSearchEvaluator::ScopedSearchEvaluator(const LinearEvaluator* evaluator)
+    : scorer_{&ScoreLinear, evaluator}, previous_(threadScorer)
+{
+    threadScorer = evaluator ? &scorer_ : previous_;
+}
+
+ScopedSearchEvaluator::~ScopedSearchEvaluator() { threadScorer = previous_; }
+
 MovePlan PlacementSearch(const CBoard& live)
 {
+    if (threadScorer)
+        return PlacementSearch(live, *threadScorer);
     const int32_t kind = SearchEvaluatorKind(live);
     const int32_t slot = (kind == 1 || kind == 2) ? kind : 0;
     if (PluginSlots[slot].loaded)

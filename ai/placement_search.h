@@ -4,6 +4,8 @@
 #include "ai/column_grid.h"
 #include "engine/board.h"
 
+class LinearEvaluator;
+
 // The plan for the falling piece: turn first, then shift, then drop.
 struct MovePlan {
     int32_t columnOffset;  // planned column minus present column
@@ -43,3 +45,19 @@ MovePlan PlacementSearch(const CBoard& live, const GridScorer& scorer);
 // the best this CPU runs unless the environment variable KRAVONA_SEARCH_CPU
 // names another one it runs. Every variant finds the same plans.
 const char* SearchCpuVariant();
+
+// While it lives, the searches of the calling thread score with a linear
+// evaluator (through a GridScorer) instead of the evaluator kinds and
+// plug-ins: the games of one thread can thus play other weights than those of
+// the next. A null evaluator changes nothing.
+class ScopedSearchEvaluator {
+public:
+    explicit ScopedSearchEvaluator(const LinearEvaluator* evaluator);
+    ~ScopedSearchEvaluator();
+    ScopedSearchEvaluator(const ScopedSearchEvaluator&) = delete;
+    ScopedSearchEvaluator& operator=(const ScopedSearchEvaluator&) = delete;
+
+private:
+    GridScorer scorer_;
+    const GridScorer* previous_;
+};

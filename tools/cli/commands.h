@@ -14,4 +14,5 @@ CommandRun AddPlayCommand(CLI::App& app);
 CommandRun AddArenaCommand(CLI::App& app);
 CommandRun AddPluginsCommand(CLI::App& app);
 CommandRun AddMergeCommand(CLI::App& app);
+CommandRun AddTuneCommand(CLI::App& app);
 

@@ -2,6 +2,7 @@
 
 #include <chrono>
 
+#include "ai/placement_search.h"
 #include "autoplay/headless_host.h"
 #include "document/kravona_doc.h"
 #include "engine/board_text.h"
@@ -14,6 +15,7 @@ PlayResult PlayGame(const PlayOptions& options, const std::atomic<bool>* stop)
     theSettings.HelperOn = true;
     SetHelperMode(theSettings, AutoPlayMode::kExtremelyFast);
     krv::SetFixedClock(static_cast<int64_t>(options.seed));
+    const ScopedSearchEvaluator evaluator(options.linear);
 
     CKravonaDoc doc;
     HeadlessHost host;

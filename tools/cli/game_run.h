@@ -8,6 +8,8 @@
 
 #include "engine/settings.h"
 
+class LinearEvaluator;
+
 // One seeded game played by the automatic player in the extremely fast mode,
 // exactly as the program plays it: the real new game and fast-play run.
 struct PlayOptions {
@@ -15,6 +17,7 @@ struct PlayOptions {
     int32_t pieces = 1000;  // stop after this many placements
     Settings settings;      // board size, rules, evaluator kind, shape switches, display interval
     std::atomic<long long>* progress = nullptr;  // placements are added here as the game goes
+    const LinearEvaluator* linear = nullptr;     // when set, plays with it instead of the evaluator kind
 };
 
 struct PlayResult {

@@ -62,6 +62,7 @@ int main(int argc, char** argv)
     add(&AddArenaCommand);
     add(&AddPluginsCommand);
     add(&AddMergeCommand);
+    add(&AddTuneCommand);
 
     try {
         app.parse(argc, argv);
