@@ -18,8 +18,6 @@ struct Loaded {
     std::string name;
 };
 
-Loaded loaded;
-
 std::string WeightsPathOf(const std::string& library)
 {
     const size_t slash = library.rfind('/');
@@ -52,8 +50,9 @@ bool ReadFile(const std::string& path, std::string& text)
     return ok;
 }
 
-[[gnu::constructor]] void LoadWeights()
+Loaded LoadWeights()
 {
+    Loaded loaded;
     Dl_info info{};
     std::string library;
     if (dladdr(reinterpret_cast<void*>(&LoadWeights), &info) && info.dli_fname)
@@ -68,7 +67,11 @@ bool ReadFile(const std::string& path, std::string& text)
         loaded.name += " (bad weights)";
     else
         loaded.evaluator = LinearEvaluator(weights);
+    return loaded;
 }
+
+// Initialised while the library is being opened.
+const Loaded loaded = LoadWeights();
 
 }  // namespace
 

@@ -53,3 +53,85 @@ TEST(LinearFeatures, OnHandMadeBoards)
 }
 
 }  // namespace
+
+namespace {
+
+struct WeightsCase {
+    const char* what;
+    const char* text;
+    const char* error;  // a part of the message, or nullptr when the text is good
+};
+
+TEST(LinearWeightsFile, ReadsGoodFilesAndRefusesBadOnesNamingTheLine)
+{
+    const WeightsCase cases[] = {
+        {"comments, blank lines, signs and exponents; the rest weighs 0",
+         "# tuned\n\nholes -7.5   # per hole\n  cleared_first\t+3e-1\r\n", nullptr},
+        {"unknown feature", "holes -1\nlanding_height -4.5\n", "line 2: unknown feature 'landing_height'"},
+        {"a feature twice", "holes -1\nholes -2\n", "line 2: feature 'holes' is given twice"},
+        {"not a number", "holes -1.5x\n", "line 1: the weight of 'holes' is not a finite number: '-1.5x'"},
+        {"not finite", "max_height inf\n", "not a finite number: 'inf'"},
+        {"NaN", "max_height nan\n", "not a finite number"},
+        {"no value", "\n\nbumpiness\n", "line 3: expected a feature name and a weight, found 'bumpiness'"},
+    };
+    for (const WeightsCase& c : cases) {
+        LinearWeights w;
+        w.fill(99);
+        std::string error;
+        const bool ok = ParseLinearWeights(c.text, w, error);
+        EXPECT_EQ(ok, c.error == nullptr) << c.what << ": " << error;
+        if (c.error) {
+            EXPECT_NE(error.find(c.error), std::string::npos) << c.what << ": " << error;
+            EXPECT_EQ(w[0], 99) << c.what << ": a refused file changes nothing";
+        }
+    }
+    LinearWeights w;
+    std::string error;
+    ASSERT_TRUE(ParseLinearWeights(cases[0].text, w, error));
+    LinearWeights expected{};
+    expected[static_cast<int>(LinearFeature::Holes)] = -7.5;
+    expected[static_cast<int>(LinearFeature::ClearedFirst)] = 0.3;
+    EXPECT_EQ(w, expected);
+}
+
+TEST(LinearWeightsFile, WrittenFilesReadBackExactly)
+{
+    LinearWeights w = ClassicLinearWeights();
+    w[static_cast<int>(LinearFeature::Bumpiness)] = -0.1234567890123456789;
+    w[static_cast<int>(LinearFeature::LowestRise)] = 1e-300;
+    const std::string text = FormatLinearWeights(w, "two lines\nof comment");
+    EXPECT_EQ(text.rfind("# two lines\n# of comment\n", 0), 0u);
+    LinearWeights back{};
+    std::string error;
+    ASSERT_TRUE(ParseLinearWeights(text, back, error)) << error;
+    EXPECT_EQ(back, w);
+}
+
+TEST(LinearScore, DependsOnlyOnTheWeightsDirectionAndStaysAboveTheSearchBound)
+{
+    const LinearEvaluator classic(ClassicLinearWeights());
+    LinearWeights doubled = ClassicLinearWeights();
+    for (double& v : doubled)
+        v *= 2;
+    const LinearEvaluator twice(doubled);
+    const std::vector<uint8_t> cells = Cells({".....", "#....", "#.#..", "..#.#", "##.##"});
+    const LinearFeatureValues f = ComputeLinearFeatures(cells.data(), 5, 5, 1, 0, 2);
+    EXPECT_EQ(classic.Score(f), twice.Score(f));
+    EXPECT_EQ(LinearEvaluator(LinearWeights{}).Score(f), 0);
+
+    // Ever worse boards: the scores fall, squeezed, but never reach -100000.
+    int32_t previous = classic.Score(LinearFeatureValues{});
+    for (int32_t holes = 1; holes <= 1 << 20; holes *= 2) {
+        LinearFeatureValues bad{};
+        bad[static_cast<int>(LinearFeature::Holes)] = holes;
+        bad[static_cast<int>(LinearFeature::ColumnTransitions)] = 2 * holes;
+        const int32_t score = classic.Score(bad);
+        EXPECT_LE(score, previous) << holes;
+        EXPECT_GT(score, -100000) << holes;
+        if (holes < 1 << 12)
+            EXPECT_LT(score, previous) << holes;
+        previous = score;
+    }
+}
+
+}  // namespace
