@@ -128,8 +128,9 @@ TEST(LinearScore, DependsOnlyOnTheWeightsDirectionAndStaysAboveTheSearchBound)
         const int32_t score = classic.Score(bad);
         EXPECT_LE(score, previous) << holes;
         EXPECT_GT(score, -100000) << holes;
-        if (holes < 1 << 12)
+        if (holes < 1 << 12) {
             EXPECT_LT(score, previous) << holes;
+        }
         previous = score;
     }
 }
