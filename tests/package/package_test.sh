@@ -70,7 +70,8 @@ done
 # started offscreen with the samples in its PlugIn folder: it is up once it
 # has loaded them from there.
 env -u DISPLAY "$usr/bin/kravona" --version | grep -q "^kravona $version " || fail "kravona --version"
-cp "$samples"/*.dll "$usr/lib/kravona/PlugIn/"
+# The three Probelet samples: Linear.dll, installed beside them, would take a slot.
+cp "$samples"/Probelet-*.dll "$usr/lib/kravona/PlugIn/"
 mkdir -p "$work/config" "$work/data"
 env -u KRAVONA_PLUGIN_DIR QT_QPA_PLATFORM=offscreen XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" \
   "$usr/bin/kravona" >"$work/kravona.log" 2>&1 &
