@@ -142,6 +142,10 @@ std::string_view Trim(std::string_view s)
 
 bool ParseLinearWeights(std::string_view text, LinearWeights& weights, std::string& error)
 {
+    if (text.find('\0') != std::string_view::npos) {
+        error = "not a weights file: it holds binary data";
+        return false;
+    }
     LinearWeights parsed{};
     bool seen[kLinearFeatureCount] = {};
     int lineNumber = 0;

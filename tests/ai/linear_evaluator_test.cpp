@@ -87,6 +87,9 @@ TEST(LinearWeightsFile, ReadsGoodFilesAndRefusesBadOnesNamingTheLine)
     }
     LinearWeights w;
     std::string error;
+    using namespace std::string_view_literals;
+    EXPECT_FALSE(ParseLinearWeights("\x7f" "ELF\x02\x01\x01\0\0holes 1\n"sv, w, error));
+    EXPECT_EQ(error, "not a weights file: it holds binary data");
     ASSERT_TRUE(ParseLinearWeights(cases[0].text, w, error));
     LinearWeights expected{};
     expected[static_cast<int>(LinearFeature::Holes)] = -7.5;

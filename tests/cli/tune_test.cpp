@@ -112,8 +112,9 @@ TEST_F(TuneRun, AnInterruptedRunResumedEndsAsAnUninterruptedOne)
     ASSERT_GE(pid, 0);
     if (pid == 0) {
         const int fd = ::open((dir_ / "cut-out").c_str(), O_CREAT | O_TRUNC | O_WRONLY, 0644);
+        const int errFd = ::open((dir_ / "cut-err").c_str(), O_CREAT | O_TRUNC | O_WRONLY, 0644);
         dup2(fd, 1);
-        dup2(fd, 2);
+        dup2(errFd, 2);
         execl("/bin/sh", "sh", "-c", ("exec " + std::string(KRAVONA_CLI) + " " + args).c_str(), nullptr);
         _exit(127);
     }
@@ -126,7 +127,9 @@ TEST_F(TuneRun, AnInterruptedRunResumedEndsAsAnUninterruptedOne)
     int status = 0;
     waitpid(pid, &status, 0);
     ASSERT_TRUE(WIFEXITED(status));
-    ASSERT_EQ(WEXITSTATUS(status), 130) << Read(dir_ / "cut-out");
+    ASSERT_EQ(WEXITSTATUS(status), 0);
+    const nlohmann::json cut = nlohmann::json::parse(Read(dir_ / "cut-out"));
+    ASSERT_FALSE(cut["complete"].get<bool>()) << cut;
     EXPECT_LT(Log("cut").size(), 4u);
 
     std::string err;
@@ -156,6 +159,41 @@ TEST_F(TuneRun, RefusesBadRequestsWithOneLine)
         EXPECT_NE(err.find(c.message), std::string::npos) << c.args << ": " << err;
         EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << c.args << ": " << err;
     }
+}
+
+TEST_F(TuneRun, ArenaPlaysWeightsAsTheLinearPlugInPlaysThemThroughTheLoader)
+{
+    std::ofstream(dir_ / "mine.weights") << "holes -4\nrows_with_holes -3\ncolumn_transitions -2\ncleared_first 1\n";
+    fs::create_directories(dir_ / "PlugIn");
+    fs::copy_file(LINEAR_PLUGIN, dir_ / "PlugIn" / "Mine.dll");
+    fs::copy_file(dir_ / "mine.weights", dir_ / "PlugIn" / "Mine.weights");
+    ASSERT_EQ(Run("arena --width 6 --height 8 --games 6 --threads 3 --json --evaluator 1 --evaluator 2 --plugins " +
+                  (dir_ / "PlugIn").string() + " --linear " + (dir_ / "mine.weights").string()),
+              0);
+    const nlohmann::json out = nlohmann::json::parse(Read(dir_ / "out"));
+    ASSERT_EQ(out["evaluators"].size(), 3u);
+    const nlohmann::json& orvane = out["evaluators"][0];
+    const nlohmann::json& plugin = out["evaluators"][1];
+    const nlohmann::json& linear = out["evaluators"][2];
+    EXPECT_EQ(orvane["evaluator"], "Orvane算法");
+    EXPECT_EQ(plugin["evaluator"], "线性评估 Mine");
+    EXPECT_EQ(linear["source"], "linear");
+    EXPECT_EQ(linear["weights"]["file"], (dir_ / "mine.weights").string());
+    ASSERT_EQ(linear["games"].size(), 6u);
+    bool differsFromOrvane = false;
+    for (size_t g = 0; g < 6; ++g) {
+        EXPECT_EQ(linear["games"][g]["seed"], plugin["games"][g]["seed"]);
+        EXPECT_EQ(linear["games"][g]["lines"], plugin["games"][g]["lines"]) << g;
+        EXPECT_EQ(linear["games"][g]["board"], plugin["games"][g]["board"]) << g;
+        differsFromOrvane |= linear["games"][g]["board"] != orvane["games"][g]["board"];
+    }
+    EXPECT_TRUE(differsFromOrvane);
+
+    std::string err;
+    EXPECT_EQ(Run("arena --games 1 --linear " + (dir_ / "PlugIn" / "Mine.dll").string(), &err), 2);
+    EXPECT_NE(err.find("--linear: " + (dir_ / "PlugIn" / "Mine.dll").string() + ": not a weights file"),
+              std::string::npos)
+        << err;
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdio>
 #include <ctime>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -15,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "ai/linear_evaluator.h"
 #include "ai/plugins.h"
 #include "kravona/version.h"
 #include "tools/cli/arena_log.h"
@@ -30,6 +32,7 @@ struct ArenaArgs {
     long long seed = 1;
     int pieces = 100000;
     std::vector<int> evaluators;
+    std::vector<std::string> linear;  // weights files of linear contestants
     int threads = 0;
     bool json = false;
     bool threadsGiven = false;
@@ -56,6 +59,23 @@ Contestant EvaluatorKind(int kind)
         // Plug-ins may keep state: each game gets instances of its own, so
         // that it plays as `play` with its seed on any thread count.
         const FreshPluginInstances instances;
+        return PlayGame(options, stop);
+    };
+    return c;
+}
+
+// The linear evaluator with a weights file's weights, as the n-th such contestant.
+Contestant LinearContestant(const std::string& file, size_t n)
+{
+    auto evaluator = std::make_shared<const LinearEvaluator>(ReadLinearWeightsFile("--linear", file));
+    Contestant c;
+    c.info["label"] = "L" + std::to_string(n + 1);
+    c.info["source"] = "linear";
+    c.info["evaluator"] = "线性评估 " + std::filesystem::path(file).stem().string();
+    c.info["weights"] = {{"file", file}, {"sha256", FileSha256(file)}};
+    c.play = [evaluator](PlayOptions& options, const std::atomic<bool>* stop) {
+        options.settings.EvalueateType = 0;
+        options.linear = evaluator.get();
         return PlayGame(options, stop);
     };
     return c;
@@ -138,6 +158,8 @@ int RunArena(ArenaArgs& a)
     std::vector<Contestant> contestants;
     for (int k : a.evaluators)
         contestants.push_back(EvaluatorKind(k));
+    for (size_t n = 0; n < a.linear.size(); ++n)
+        contestants.push_back(LinearContestant(a.linear[n], n));
 
     Json header;
     header["type"] = "header";
@@ -360,6 +382,9 @@ CommandRun AddArenaCommand(CLI::App& app)
                     "evaluator kind 0..2, repeatable (default all three); with --plugins, a kind whose slot holds a "
                     "plug-in uses it")
         ->check(IntegerIn(0, 2));
+    sub->add_option("--linear", args->linear,
+                    "a .weights file: the linear evaluator with these weights plays as one more contestant on the "
+                    "same seeds, beside the evaluator kinds; repeatable");
     sub->add_option("--threads", args->threads, "threads to play on (default: the machine's cores)")
         ->check(IntegerIn(1, 1024));
     sub->add_flag("--json", args->json, "one JSON object instead of the table");

@@ -3,7 +3,10 @@
 #include <sys/stat.h>
 
 #include <charconv>
+#include <fstream>
 #include <iostream>
+#include <iterator>
+#include <sstream>
 
 #include "ai/plugins.h"
 #include "engine/piece.h"
@@ -77,4 +80,19 @@ void LoadPluginFolder(const std::string& folder)
     if (stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
         throw UsageError("--plugins: no such folder: " + folder);
     LoadPluginsFrom(folder);
+}
+
+LinearWeights ReadLinearWeightsFile(const std::string& option, const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    if (in)
+        text << in.rdbuf();
+    if (!in || in.bad())
+        throw UsageError(option + ": cannot read " + path);
+    LinearWeights weights{};
+    std::string error;
+    if (!ParseLinearWeights(text.str(), weights, error))
+        throw UsageError(option + ": " + path + ": " + error);
+    return weights;
 }

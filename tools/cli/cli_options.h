@@ -4,6 +4,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include "ai/linear_evaluator.h"
 #include "engine/board_text.h"
 
 // A problem with what the user asked for: reported as one line on standard
@@ -47,3 +48,7 @@ void RequireRange(const std::string& option, long long value, long long lo, long
 // Loads plug-ins from a folder as the program does from its own; refuses a
 // folder that does not exist.
 void LoadPluginFolder(const std::string& folder);
+
+// The weights of a .weights file; throws UsageError naming the option, the
+// file and the line at fault.
+LinearWeights ReadLinearWeightsFile(const std::string& option, const std::string& path);

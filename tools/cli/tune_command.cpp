@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -21,6 +20,7 @@
 #include "tools/cli/commands.h"
 #include "tools/cli/game_run.h"
 #include "tools/cli/game_settings_options.h"
+#include "tools/cli/stop_signals.h"
 
 namespace {
 
@@ -121,12 +121,12 @@ void WriteFileAtomically(const std::string& path, const std::string& text)
         out << text;
         out.flush();
         if (!out)
-            throw UsageError("cannot write " + temporary);
+            throw RunFailure("cannot write " + temporary);
     }
     std::error_code ec;
     std::filesystem::rename(temporary, path, ec);
     if (ec)
-        throw UsageError("cannot write " + path + ": " + ec.message());
+        throw RunFailure("cannot write " + path + ": " + ec.message());
 }
 
 // A generator of our own (splitmix64 and Box-Muller) so that the candidates
@@ -200,9 +200,6 @@ std::string Bar(double fraction, int width)
     return std::string(static_cast<size_t>(filled), '#') + std::string(static_cast<size_t>(width - filled), ' ');
 }
 
-std::atomic<bool>* stopFlag = &interrupted;
-void OnTerminate(int) { stopFlag->store(true); }
-
 struct GenerationOutcome {
     bool complete = false;
     long long games = 0, placements = 0;
@@ -222,15 +219,15 @@ GenerationOutcome PlayGeneration(const TuneConfig& c, const Settings& base, Tune
     std::atomic<size_t> next{0};
     std::atomic<long long> placements{0}, done{0};
     auto worker = [&] {
-        for (size_t u; (u = next.fetch_add(1)) < todo.size() && !interrupted;) {
+        for (size_t u; (u = next.fetch_add(1)) < todo.size() && !StopRequested();) {
             const auto [k, g] = todo[u];
             PlayOptions options;
             options.seed = GameSeed(c, s.generation, g);
             options.pieces = c.pieces;
             options.settings = base;
             options.linear = &evaluators[static_cast<size_t>(k)];
-            const PlayResult r = PlayGame(options, &interrupted);
-            if (interrupted && !r.gameOver && r.placements < c.pieces)
+            const PlayResult r = PlayGame(options, &stopRequested);
+            if (StopRequested() && !r.gameOver && r.placements < c.pieces)
                 continue;
             s.lines[static_cast<size_t>(k)][static_cast<size_t>(g)] = r.lines;  // own slot per game
             placements += r.placements;
@@ -240,7 +237,7 @@ GenerationOutcome PlayGeneration(const TuneConfig& c, const Settings& base, Tune
     std::vector<std::thread> pool;
     for (int t = 0; t < std::min<int>(threads, static_cast<int>(todo.size())); ++t)
         pool.emplace_back(worker);
-    while (done < static_cast<long long>(todo.size()) && !interrupted) {
+    while (done < static_cast<long long>(todo.size()) && !StopRequested()) {
         tick(done);
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
     }
@@ -342,20 +339,17 @@ int RunTune(TuneConfig c, const std::string& resume, int threads, bool threadsGi
         throw UsageError("--plugins: tune plays only the linear evaluator");
     const Settings base = c.game.ToSettings();
     if (resume.empty()) {
-        if (c.start != "zeros") {
-            std::string error;
-            if (!ParseLinearWeights(ReadWholeFile(c.start, "--start"), s.mean, error))
-                throw UsageError("--start: " + c.start + ": " + error);
-        }
+        if (c.start != "zeros")
+            s.mean = ReadLinearWeightsFile("--start", c.start);
         s.sigma.fill(c.sigma);
     }
     if (s.lines.size() != static_cast<size_t>(c.population))
         s.lines.assign(static_cast<size_t>(c.population), std::vector<long long>(static_cast<size_t>(c.games), -1));
 
-    std::signal(SIGTERM, OnTerminate);
     const bool bar = isatty(STDERR_FILENO);
     const uint64_t lastSeed = kFirstTuneSeed + static_cast<uint64_t>(c.generations) * c.games - 1;
-    std::fprintf(stderr, "tune: %d generations x %d candidates x %d games on %dx%d, %d threads; game seeds %llu..%llu\n",
+    std::fprintf(stderr,
+                 "tune: %d generations x %d candidates x %d games on %dx%d, %d threads; game seeds %llu..%llu\n",
                  c.generations, c.population, c.games, base.Width, base.Height, threads,
                  static_cast<unsigned long long>(kFirstTuneSeed), static_cast<unsigned long long>(lastSeed));
 
@@ -415,7 +409,8 @@ int RunTune(TuneConfig c, const std::string& resume, int threads, bool threadsGi
         WriteWeights(c, s);
         log << line.dump() << "\n";
         log.flush();
-        curve.push_back({{"generation", s.generation}, {"best", lastBest}, {"mean", lastMean}, {"meanWeightsScore", scores[0]}});
+        curve.push_back(
+            {{"generation", s.generation}, {"best", lastBest}, {"mean", lastMean}, {"meanWeightsScore", scores[0]}});
         if (!bar)
             std::fprintf(stderr, "generation %d/%d: best %.1f mean %.1f (mean weights %.1f) %.1f s\n", s.generation,
                          c.generations, lastBest, lastMean, scores[0], genSeconds);
@@ -440,7 +435,7 @@ int RunTune(TuneConfig c, const std::string& resume, int threads, bool threadsGi
     out["placementsPerSecond"] = runSeconds > 0 ? placementsPlayed / runSeconds : 0;
     out["curve"] = curve;
     std::cout << out.dump() << "\n";
-    return s.generation == c.generations ? 0 : 130;
+    return 0;
 }
 
 }  // namespace
@@ -457,20 +452,28 @@ CommandRun AddTuneCommand(CLI::App& app)
         "generation, new seeds for the next one. Writes the current weights (--out) and a checkpoint after every "
         "generation and one JSON line per generation to --log. The same options give the same weights on any "
         "thread count. Ctrl+C or SIGTERM stops soon, keeps what finished in the checkpoint; --resume goes on.");
-    sub->add_option("--population", c->population, "candidates per generation, the current mean among them (default 50)");
-    sub->add_option("--generations", c->generations, "generations (default 40)");
-    sub->add_option("--games", c->games, "games per candidate (default 20)");
-    sub->add_option("--pieces", c->pieces, "placements after which a game stops (default 1000000)");
+    sub->add_option("--population", c->population,
+                    "candidates per generation, the current mean among them (default 50)")
+        ->check(IntegerIn(4, 10000));
+    sub->add_option("--generations", c->generations, "generations (default 40)")->check(IntegerIn(1, 100000));
+    sub->add_option("--games", c->games, "games per candidate (default 20)")->check(IntegerIn(1, 100000));
+    sub->add_option("--pieces", c->pieces, "placements after which a game stops (default 1000000)")
+        ->check(IntegerIn(1, 1000000000));
     sub->add_option("--start", c->start, "start weights: a .weights file, or 'zeros' (default)");
-    sub->add_option("--seed", c->seed, "seed of the candidates' sampling (default 1)");
-    sub->add_option("--elite-share", c->eliteShare, "share of the candidates the next distribution is fitted to (default 0.2)");
+    sub->add_option("--seed", c->seed, "seed of the candidates' sampling (default 1)")
+        ->check(IntegerIn(0, 0xFFFFFFFFLL));
+    sub->add_option("--elite-share", c->eliteShare,
+                    "share of the candidates the next distribution is fitted to (default 0.2)");
     sub->add_option("--sigma", c->sigma, "starting spread of every weight (default 1)");
-    sub->add_option("--noise", c->noise, "variance added to each weight's spread, fading to 0 over the run (default 0.04)");
+    sub->add_option("--noise", c->noise,
+                    "variance added to each weight's spread, fading to 0 over the run (default 0.04)");
     sub->add_option("--out", c->out, "weights file written after every generation (default tuned.weights)");
     sub->add_option("--log", c->log, "JSON lines, one per generation, appended (default tune.jsonl)");
-    sub->add_option("--checkpoint", c->checkpoint, "checkpoint written after every generation (default tune-checkpoint.json)");
+    sub->add_option("--checkpoint", c->checkpoint,
+                    "checkpoint written after every generation (default tune-checkpoint.json)");
     sub->add_option("--resume", *resume, "go on from a checkpoint; its options hold, only --threads may change");
-    sub->add_option("--threads", *threads, "threads to play on (default: the machine's cores)");
+    sub->add_option("--threads", *threads, "threads to play on (default: the machine's cores)")
+        ->check(IntegerIn(1, 1024));
     c->game.Register(*sub, false);
     return [c, resume, threads, sub] {
         if (!resume->empty())
