@@ -1,7 +1,5 @@
 #include "ai/placement_search.h"
 
-#include "ai/linear_evaluator.h"
-
 #include <algorithm>
 #include <bit>
 #if defined(__x86_64__)
@@ -13,6 +11,7 @@
 #include "ai/column_eval.h"
 #include "ai/column_grid.h"
 #include "ai/drop_scorer.h"
+#include "ai/linear_evaluator.h"
 #include "ai/plugins.h"
 #include "engine/settings.h"
 
