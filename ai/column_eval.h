@@ -4,10 +4,11 @@
 #include "ai/column_grid.h"
 #include "ai/score_terms.h"
 
-// The built-in evaluators read from a column grid. Each gives exactly the
-// score its counterpart in evaluator.h gives for the same cells, from column
-// heights and topmost holes instead of a scan of every cell. Inline, so that
-// each CPU variant of the search compiles them with its own instructions.
+// The built-in evaluators, read from a column grid: column heights and
+// topmost holes instead of a scan of every cell. These are the only
+// implementation (evaluator.h gives them on a board); the tests hold them to
+// cell-by-cell versions. Inline, so that each CPU variant of the search
+// compiles them with its own instructions.
 
 namespace column_eval {
 
@@ -122,6 +123,3 @@ inline int32_t ColumnEvaluateOrvaneAttack(const ColumnGrid& grid, const GridShap
 }
 
 using ColumnEvaluator = int32_t (*)(const ColumnGrid&, const GridShape&, int32_t, int32_t, int32_t);
-
-// The column evaluator of a built-in kind (kinds other than 1 and 2 act as 0).
-ColumnEvaluator ColumnEvaluatorOf(int32_t kind);

@@ -11,15 +11,16 @@
 #include "ai/column_eval.h"
 #include "ai/column_grid.h"
 #include "ai/drop_scorer.h"
+#include "ai/evaluator.h"
 #include "ai/linear_evaluator.h"
 #include "ai/plugins.h"
 #include "engine/settings.h"
 
-int32_t SearchEvaluatorKind(const CBoard& live)
+EvaluatorKind SearchEvaluatorKind(const CBoard& live)
 {
-    const int32_t kind = theSettings.EvalueateType;
-    if (kind == 2 && !PluginSlots[2].loaded && live.TopFilledRow() < 10)
-        return 1;
+    const EvaluatorKind kind = EvaluatorKindOf(theSettings.EvalueateType);
+    if (kind == EvaluatorKind::kOrvaneAttack && !PluginSlots[2].loaded && live.TopFilledRow() < 10)
+        return EvaluatorKind::kOrvane;
     return kind;
 }
 
@@ -148,7 +149,7 @@ struct FirstPlacement {
 
 class Search {
 public:
-    Search(const CBoard& live, int32_t kind)
+    Search(const CBoard& live, EvaluatorKind kind)
         : live_(live), shape_(ShapeOf(live, theSettings.Width)), kind_(kind), lowestHeight_(LowestHeight(live))
     {
     }
@@ -158,14 +159,15 @@ public:
     {
         if (live_.spawnRow != 0) {
             // Not a board the game makes; the literal order handles any spawn point.
-            BuiltinCells builtin{ColumnEvaluatorOf(kind_)};
+            BuiltinCells builtin{EvaluatorOf(kind_).searchScore};
             return RunInOrder(builtin);
         }
         switch (kind_) {
-        case 1: return RunBestFirst<OrvaneDropScorer<false>, &ColumnEvaluateOrvane>();
-        case 2: return RunBestFirst<OrvaneDropScorer<true>, &ColumnEvaluateOrvaneAttack>();
-        default: return RunBestFirst<StandardDropScorer, &ColumnEvaluateStandard>();
+        case EvaluatorKind::kOrvane: return RunBestFirst<OrvaneDropScorer<false>, &ColumnEvaluateOrvane>();
+        case EvaluatorKind::kOrvaneAttack: return RunBestFirst<OrvaneDropScorer<true>, &ColumnEvaluateOrvaneAttack>();
+        case EvaluatorKind::kStandard: break;
         }
+        return RunBestFirst<StandardDropScorer, &ColumnEvaluateStandard>();
     }
 
     MovePlan RunPlugin()
@@ -210,7 +212,7 @@ private:
     // A plug-in reads real cells. The board of the first placement is written
     // once; a drop that clears no row only sets its four cells on it for the call.
     struct PluginCells {
-        int32_t kind;
+        EvaluatorKind kind;
         CBoard base;
         CBoard cleared;
         void Base(const ColumnGrid& grid, const GridShape& shape) { ToCells(grid, shape, base); }
@@ -495,7 +497,7 @@ private:
 
     const CBoard& live_;
     const GridShape shape_;
-    const int32_t kind_;
+    const EvaluatorKind kind_;
     const int32_t lowestHeight_;
 };
 
@@ -503,20 +505,20 @@ private:
 
 // Each variant inlines the whole search of the built-in evaluators, so that
 // the compiler may use the instructions of its target everywhere in it.
-[[gnu::flatten]] MovePlan SearchBaseline(const CBoard& live, int32_t kind)
+[[gnu::flatten]] MovePlan SearchBaseline(const CBoard& live, EvaluatorKind kind)
 {
     return Search(live, kind).RunBuiltin();
 }
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #define KRAVONA_SEARCH_VARIANTS 1
-[[gnu::flatten, gnu::target("popcnt,sse3,ssse3,sse4.1,sse4.2")]] MovePlan SearchV2(const CBoard& live, int32_t kind)
+[[gnu::flatten, gnu::target("popcnt,sse3,ssse3,sse4.1,sse4.2")]] MovePlan SearchV2(const CBoard& live, EvaluatorKind kind)
 {
     return Search(live, kind).RunBuiltin();
 }
 
 [[gnu::flatten, gnu::target("popcnt,sse3,ssse3,sse4.1,sse4.2,avx,avx2,bmi,bmi2,lzcnt,fma,movbe,f16c")]] MovePlan
-SearchV3(const CBoard& live, int32_t kind)
+SearchV3(const CBoard& live, EvaluatorKind kind)
 {
     return Search(live, kind).RunBuiltin();
 }
@@ -529,7 +531,7 @@ bool HasLeadingZeroCount()
 }
 #endif
 
-using SearchEntry = MovePlan (*)(const CBoard&, int32_t);
+using SearchEntry = MovePlan (*)(const CBoard&, EvaluatorKind);
 
 struct Variant {
     const char* name;
@@ -615,9 +617,8 @@ MovePlan PlacementSearch(const CBoard& live)
 {
     if (threadScorer)
         return PlacementSearch(live, *threadScorer);
-    const int32_t kind = SearchEvaluatorKind(live);
-    const int32_t slot = (kind == 1 || kind == 2) ? kind : 0;
-    if (PluginSlots[slot].loaded)
+    const EvaluatorKind kind = SearchEvaluatorKind(live);
+    if (PluginSlots[static_cast<size_t>(kind)].loaded)
         return Search(live, kind).RunPlugin();
     const Variants& v = TheVariants();
     return v.all[v.chosen].entry(live, kind);
@@ -625,5 +626,5 @@ MovePlan PlacementSearch(const CBoard& live)
 
 MovePlan PlacementSearch(const CBoard& live, const GridScorer& scorer)
 {
-    return Search(live, 0).RunGridScorer(scorer);
+    return Search(live, EvaluatorKind::kStandard).RunGridScorer(scorer);
 }

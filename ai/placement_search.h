@@ -3,6 +3,7 @@
 
 #include "ai/column_grid.h"
 #include "engine/board.h"
+#include "engine/settings.h"
 
 class LinearEvaluator;
 
@@ -12,9 +13,9 @@ struct MovePlan {
     int32_t rotationCode;  // 0 none, 1 one counterclockwise turn, 2 two, 3 one clockwise turn
 };
 
-// The evaluator kind a search on this board uses: EvalueateType, except that
-// kind 2 without a plug-in gives way to kind 1 while the stack reaches above row 10.
-int32_t SearchEvaluatorKind(const CBoard& live);
+// The evaluator kind a search on this board uses: the stored one, except that
+// Orvane attack without a plug-in gives way to Orvane while the stack reaches above row 10.
+EvaluatorKind SearchEvaluatorKind(const CBoard& live);
 
 // Height of the lowest column (bottom row = 1), or 0 when a column is empty.
 int32_t LowestHeight(const CBoard& live);

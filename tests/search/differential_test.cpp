@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "ai/column_eval.h"
+#include "ai/evaluator.h"
 #include "ai/placement_search.h"
 #include "ai/plugins.h"
 #include "engine/settings.h"
@@ -224,7 +225,7 @@ int32_t BuiltinOnGrid(const void* context, const ColumnGrid& grid, const GridSha
 {
     const auto* kind = static_cast<const int32_t*>(context);
     ++gridCalls;
-    return ColumnEvaluatorOf(*kind)(grid, shape, firstCleared, secondCleared, lowestHeight);
+    return EvaluatorOf(EvaluatorKindOf(*kind)).searchScore(grid, shape, firstCleared, secondCleared, lowestHeight);
 }
 
 TEST_F(SearchDifferential, GridScorersAgreeWithTheLiteralSearch)

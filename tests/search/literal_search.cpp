@@ -60,7 +60,7 @@ void EveryPair(const CBoard& live, First first, Pair pair)
 
 void LiteralPlacementSearch(const CBoard& live, int32_t& columnOffset, int32_t& rotationCode)
 {
-    const int32_t kind = SearchEvaluatorKind(live);
+    const EvaluatorKind kind = SearchEvaluatorKind(live);
     const int32_t lowestHeight = LowestHeight(live);
     int32_t bestScore = -100000;
     MovePlan plan{0, 0};
@@ -78,7 +78,7 @@ void LiteralPlacementSearch(const CBoard& live, int32_t& columnOffset, int32_t& 
 
 LiteralPairs LiteralPairsOf(const CBoard& live)
 {
-    const int32_t kind = SearchEvaluatorKind(live);
+    const EvaluatorKind kind = SearchEvaluatorKind(live);
     const int32_t lowestHeight = LowestHeight(live);
     LiteralPairs out;
     EveryPair(
