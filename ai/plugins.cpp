@@ -111,7 +111,7 @@ PluginFolderChoice ChoosePluginFolder(const std::string& executableDirectory, co
         choice.folder = beside;
         return choice;
     }
-    // The base directory specification ignores relative values.
+    // XDG_DATA_HOME counts only when it is an absolute path, as on every XDG desktop.
     if (xdgDataHome && xdgDataHome[0] == '/')
         choice.folder = std::string(xdgDataHome) + "/kravona/PlugIn";
     else if (home && home[0] == '/')
