@@ -16,14 +16,19 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# The left edge of the falling piece in the window's picture: the leftmost
-# yellow pixel below the red line of the spawn zone's top (the toolbar has
-# yellow images too), or nothing.
+# The left edge of the falling piece in the window's picture, or nothing: the
+# leftmost yellow pixel of the spawn zone, the four rows above the red line
+# (the toolbar has yellow images too, the next piece is right of x 200, and a
+# piece that had locked would lie below the line).
 piece_x() {
   xwd -silent -id "$win" | convert xwd:- txt:- | awk -F'[,: ]+' '
     /#FF0000/ && red == "" { red = $2 }
-    /#FFFF00/ && red != "" && $2 > red - 80 && $2 < red + 400 && $1 < 200 { if (min == "" || $1 < min) min = $1 }
-    END { print min }'
+    /#FFFF00/ && $1 < 200 { n++; xs[n] = $1; ys[n] = $2 }
+    END {
+      for (i = 1; i <= n; i++)
+        if (red != "" && ys[i] >= red - 80 && ys[i] < red && (min == "" || xs[i] < min)) min = xs[i]
+      print min
+    }'
 }
 # Whether a drop-down menu is shown (menus are windows of their own).
 menu_open() {
@@ -40,16 +45,18 @@ menu_closed() { ! menu_open; }
 has_focus() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$((win))" ]; }
 # Presses a key and waits until the piece's edge is $2 pixels from where it
 # was. A picture may show nothing for a moment (a closed menu's area not yet
-# painted again), so only the wanted place ends the wait.
+# painted again), so only the wanted place ends the wait. The limits are
+# generous: a picture takes seconds on a loaded machine, and the piece does
+# not fall meanwhile.
 moves() {
-  local before now end=$((SECONDS + 5))
+  local before now end=$((SECONDS + 30))
   until before=$(piece_x); [ -n "$before" ]; do
     [ $SECONDS -lt $end ] || { echo "menu_keys_x11: no falling piece to see before $1" >&2; return 1; }
     sleep 0.1
   done
   "$xtest" press "$1"
   local want=$((before + $2))
-  end=$((SECONDS + 5))
+  end=$((SECONDS + 30))
   until now=$(piece_x); [ "$now" = "$want" ]; do
     [ $SECONDS -lt $end ] || { echo "menu_keys_x11: after $1 the piece's edge is at ${now:-nowhere}, not $want" >&2; return 1; }
     sleep 0.1
@@ -58,10 +65,11 @@ moves() {
 
 rm -rf "$work/$wm"
 mkdir -p "$work/$wm/config/Halverd Software"
-# Only O pieces, falling slowly: the piece moves only when a key moves it.
+# Only O pieces, and no gravity to speak of (one row every 2^31 - 1 ticks of
+# 40 ms): the piece moves only when a key moves it, however slow the machine.
 {
   echo '[Options]'
-  echo 'GameSpeed=9'
+  echo 'GameSpeed=2147483647'
   echo 'ShapeDisable0=0'
   for i in 1 2 3 4 5 6; do echo "ShapeDisable$i=1"; done
 } >"$work/$wm/config/Halverd Software/Kravona.conf"
