@@ -144,15 +144,47 @@ int Press(Display* dpy, const std::vector<std::string>& chords)
     return 0;
 }
 
+// Polls until the condition holds, for at most a generous limit.
+template <class Condition>
+bool PollUntil(Condition holds, int seconds)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (!holds()) {
+        if (std::chrono::steady_clock::now() >= end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return true;
+}
+
+// The keys go to the window once the server has it shown and focused: its
+// focus change then reaches the program ahead of the keys.
 int Keys(Display* dpy, Window w, const std::vector<std::string>& chords)
 {
+    const bool viewable = PollUntil([&] {
+        XWindowAttributes a;
+        return XGetWindowAttributes(dpy, w, &a) && a.map_state == IsViewable;
+    }, 60);
+    if (!viewable) {
+        std::fprintf(stderr, "kravona-xtest: the window is not shown\n");
+        return 1;
+    }
     int x, y;
     Centre(dpy, w, x, y);
     XRaiseWindow(dpy, w);
     XSetInputFocus(dpy, w, RevertToParent, CurrentTime);
     XTestFakeMotionEvent(dpy, -1, x, y, CurrentTime);
     XSync(dpy, False);
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    const bool focused = PollUntil([&] {
+        Window focus = 0;
+        int revert = 0;
+        XGetInputFocus(dpy, &focus, &revert);
+        return focus == w;
+    }, 30);
+    if (!focused) {
+        std::fprintf(stderr, "kravona-xtest: the window did not get the input focus\n");
+        return 1;
+    }
     return Press(dpy, chords);
 }
 
