@@ -13,7 +13,9 @@ Translations::Language Translations::Choose(const QStringList& uiLanguages)
         if (lang == QLatin1String("en"))
             return kEnglish;
     }
-    return kChinese;
+    // A locale the program has no texts for reads English better than
+    // Chinese; no locale at all is the C locale.
+    return uiLanguages.isEmpty() ? kChinese : kEnglish;
 }
 
 void Translations::Install() { Install(Choose(QLocale().uiLanguages())); }

@@ -2,14 +2,14 @@
 #include <QStringList>
 #include <QTranslator>
 
-// The language the program speaks: Chinese, its own, unless the user's
-// preferred languages ask for English first. Qt's own dialogs follow the
-// same choice.
+// The language the program speaks: Chinese, its own, for Chinese locales and
+// the C and POSIX locales, English for every other. Qt's own dialogs follow
+// the same choice.
 class Translations {
 public:
     enum Language { kChinese, kEnglish };
-    // The first of the user's languages that the program has; C, POSIX and
-    // languages it does not have leave it Chinese.
+    // The first of the user's languages that the program has, C and POSIX
+    // counting as Chinese; English when it has none of them.
     static Language Choose(const QStringList& uiLanguages);
 
     // Loads and installs the translators for the user's locale; a QCoreApplication must exist.

@@ -75,8 +75,9 @@ void StartupTest::languageFromTheLocale_data()
     QTest::newRow("British English") << QStringList{"en-GB"} << en;
     QTest::newRow("C locale") << QStringList{"C"} << zh;
     QTest::newRow("POSIX locale") << QStringList{"POSIX"} << zh;
-    QTest::newRow("untranslated") << QStringList{"de-DE", "de"} << zh;
+    QTest::newRow("untranslated") << QStringList{"de-DE", "de-Latn-DE", "de"} << en;
     QTest::newRow("untranslated, then English") << QStringList{"de-DE", "en-GB"} << en;
+    QTest::newRow("untranslated, then Chinese") << QStringList{"de", "de-DE", "zh-CN", "zh"} << zh;
     QTest::newRow("nothing") << QStringList{} << zh;
 }
 
