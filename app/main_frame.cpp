@@ -130,6 +130,8 @@ void CMainFrame::CreateToolBar()
 {
     toolBar_ = new QToolBar(this);
     toolBar_->setObjectName(QStringLiteral("toolBar"));
+    // The name of its entry in the window's context menu and of its floating window.
+    toolBar_->setWindowTitle(tr("工具栏"));
     toolBar_->setIconSize(QSize(16, 15));
     toolBar_->setMovable(true);
     toolBar_->setFloatable(true);

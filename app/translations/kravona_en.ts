@@ -103,6 +103,10 @@
         <source>就绪</source>
         <translation>Ready</translation>
     </message>
+    <message>
+        <source>工具栏</source>
+        <translation>Toolbar</translation>
+    </message>
 </context>
 <context>
     <name>COptionsDlg</name>

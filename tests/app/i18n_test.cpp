@@ -7,6 +7,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
@@ -120,6 +121,13 @@ void I18nTest::textsAreInTheChosenLanguage()
                                                      : QStringLiteral("自动操作生效(&O)\tF5"));
     QCOMPARE(frame->Action(ID_GAME_NEW)->toolTip(), en ? QStringLiteral("New Game") : QStringLiteral("新游戏"));
     QCOMPARE(frame->statusBar()->findChild<QLabel*>()->text(), en ? QStringLiteral("Ready") : QStringLiteral("就绪"));
+    // The window's context menu names the toolbar it shows and hides.
+    std::unique_ptr<QMenu> context(frame->createPopupMenu());
+    QVERIFY(context);
+    QStringList entries;
+    for (QAction* a : context->actions())
+        entries << a->text();
+    QCOMPARE(entries, QStringList{en ? QStringLiteral("Toolbar") : QStringLiteral("工具栏")});
 
     // Qt's own buttons and dialogs speak the same language.
     QString ok;
