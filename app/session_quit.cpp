@@ -11,6 +11,7 @@
 #include <QWidget>
 
 #include "app/progress_dlg.h"
+#include "engine/settings.h"
 
 namespace {
 
@@ -65,6 +66,10 @@ SessionQuit::~SessionQuit()
 
 void SessionQuit::Request()
 {
+    if (!quitting_) {
+        quitting_ = true;
+        helperOn_ = theSettings.HelperOn;
+    }
     Step();
     if (mainWindow_ && mainWindow_->isVisible())
         retry_.start();
@@ -85,6 +90,9 @@ void SessionQuit::Step()
             modal->close();
         return;
     }
-    if (!mainWindow_ || !mainWindow_->isVisible() || mainWindow_->close())
+    if (!mainWindow_ || !mainWindow_->isVisible() || mainWindow_->close()) {
         retry_.stop();
+        // The abort pressed on the user's behalf is no choice of theirs.
+        theSettings.HelperOn = helperOn_;
+    }
 }

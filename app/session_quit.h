@@ -9,7 +9,8 @@ class QWidget;
 // SIGTERM, SIGHUP and SIGINT (a logout, kill, Ctrl+C in the terminal) and
 // the session manager's quit close the main window as the user would, so
 // that the settings are written on the way out. A blocking loop is ended as
-// its abort button would end it and open dialogs are cancelled first.
+// its abort button would end it and open dialogs are cancelled first; what
+// that abort switches off (the automatic player) is saved as the user had it.
 class SessionQuit : public QObject {
     Q_OBJECT
 public:
@@ -25,6 +26,8 @@ private:
     void Step();
 
     QPointer<QWidget> mainWindow_;
+    bool quitting_ = false;
+    bool helperOn_ = false;  // as the first request found it
     QSocketNotifier* notifier_ = nullptr;
     QTimer retry_;
 };

@@ -1,5 +1,6 @@
 // SIGTERM, SIGHUP and SIGINT are a normal close: the settings are written,
-// whether the program is idle, runs the fast-play loop or shows a dialog.
+// whether the program is idle, runs the fast-play loop or shows a dialog,
+// and they are the settings the user had before the signal.
 #include <csignal>
 
 #include <QDir>
@@ -86,7 +87,7 @@ void QuitTest::termDuringFastPlayEndsTheRunThenWrites()
     });
     QVERIFY(ranInLoop);
     QCOMPARE(Stored("HelperType"), 2);
-    QCOMPARE(Stored("HelperOn"), 0);  // as the abort button leaves it
+    QCOMPARE(Stored("HelperOn"), 1);  // as the user had it, not as the abort leaves it
 }
 
 void QuitTest::termWithADialogOpenCancelsItThenWrites()
