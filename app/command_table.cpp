@@ -134,7 +134,7 @@ std::vector<Command> BuildCommandTable(CKravonaApp& app)
         {ID_GAME_OPTIONS, [&app] { app.Shell().OnGameOptions(); }, docUpdate(&CKravonaDoc::OnUpdateGameOptions)},
         {ID_APP_ABOUT, [&app] { app.OnAppAbout(); }, nullptr},
         // The driving sets the board size to the client's; the window follows
-        // it, and the game in progress is left as it is.
+        // the game as it is then drawn, and the game in progress is left as it is.
         {ID_EXTERNAL_CLIENT,
          [&app, &doc] {
              doc.ExternalClientDriver();

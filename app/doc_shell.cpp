@@ -106,8 +106,11 @@ void CDocShell::OnGameOptions()
 
 void CDocShell::GetViewSize(int& cx, int& cy) const
 {
+    // The game as it is drawn: the settings' width and the board's rows,
+    // which differ from the settings' height once the driving has changed
+    // the settings under a game in progress.
     cx = theSettings.Width * kCellSize + kPanelWidth;
-    cy = (theSettings.Height + kSpawnRows) * kCellSize;
+    cy = (doc_.board.lastRow + 1) * kCellSize;
 }
 
 void CDocShell::FitWindow()

@@ -80,6 +80,7 @@ bool CKravonaApp::InitInstance()
     frame_ = new CMainFrame(*this);
     view_ = new CKravonaView(*doc_, keys, frame_);
     doc_->captureView = view_;
+    host_.beforeDialog = [this] { Shell().FitWindow(); };
     frame_->SetView(view_);
     if (!doc_->OnNewDocument())
         return false;

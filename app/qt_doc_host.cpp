@@ -10,12 +10,22 @@
 #include "engine/settings.h"
 #include "platform/qt/qsettings_store.h"
 
-std::unique_ptr<IProgressDialog> QtDocHost::CreateProgressDialog() { return std::make_unique<CProgressDlg>(); }
+std::unique_ptr<IProgressDialog> QtDocHost::CreateProgressDialog()
+{
+    if (beforeDialog)
+        beforeDialog();
+    return std::make_unique<CProgressDlg>();
+}
 
 // Holds the thread without processing events, as the steps it separates expect.
 void QtDocHost::Sleep(int milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }
 
-void QtDocHost::MessageBox(const std::string& text) { KravonaMessageBox(QString::fromStdString(text)); }
+void QtDocHost::MessageBox(const std::string& text)
+{
+    if (beforeDialog)
+        beforeDialog();
+    KravonaMessageBox(QString::fromStdString(text));
+}
 
 int QtDocHost::GetProfileInt(const std::string& name, int defaultValue)
 {

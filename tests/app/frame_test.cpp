@@ -224,16 +224,23 @@ void FrameTest::drivingCommandRefitsWithoutReset()
         problem = "no X server";
         return nullptr;
     };
+    // The game drawn from here on is 10 columns of the client by the 17 rows
+    // of the game in progress: the window fits it already while the box is
+    // up, so the board never reaches under the panel.
+    const QSize drawn(10 * 20 + 150, 17 * 20);
     QString shown;
+    QSize whileShown;
     WhenModal<QMessageBox>([&](QMessageBox* box) {
         shown = box->text();
+        whileShown = view->size();
         box->accept();
     });
     QTest::keyClick(view, Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier);
     QCOMPARE(shown, QStringLiteral("no X server"));
     QCOMPARE(theSettings.Width, 10);
     QCOMPARE(theSettings.Height, 20);
-    QCOMPARE(view->size(), QSize(350, 480));
+    QCOMPARE(whileShown, drawn);
+    QCOMPARE(view->size(), drawn);
     // Only the window changed: the game goes on where it was.
     QCOMPARE(doc.state, GameState::kRunning);
     QVERIFY(std::memcmp(&doc.board, &board, sizeof board) == 0);
