@@ -218,7 +218,7 @@ void CMainFrame::ApplyPluginNames()
         QAction* a = actions_[id];
         a->setText(EvaluatorCommandText(kind, name));
         a->setStatusTip(name);
-        a->setToolTip(PluginToolTipText(SlotOf(kind).name));
+        a->setToolTip(PluginUiToolTip(SlotOf(kind)));
     }
 }
 

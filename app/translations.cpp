@@ -24,6 +24,7 @@ void Translations::Install(Language language)
 {
     Remove();
     language_ = language;
+    active_ = language;
     const QString qtPath = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
     if (language == kEnglish) {
         // English is Qt's own language: only the program's texts change.

@@ -16,10 +16,13 @@ public:
     void Install();
     void Install(Language language);
     Language Current() const { return language_; }
+    // The language last installed by any instance: the one the UI speaks.
+    static Language Active() { return active_; }
 
 private:
     void Remove();
     QTranslator own_;
     QTranslator qt_;
     Language language_ = kChinese;
+    static inline Language active_ = kChinese;
 };

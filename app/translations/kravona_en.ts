@@ -459,4 +459,31 @@ Without QT_QPA_PLATFORM the program uses X11 (xcb).
         <translation>SCRL</translation>
     </message>
 </context>
+<context>
+    <name>PluginNames</name>
+    <message>
+        <source>能消就消</source>
+        <translation>Clear When Possible</translation>
+    </message>
+    <message>
+        <source>严密填充</source>
+        <translation>Fill Tightly</translation>
+    </message>
+    <message>
+        <source>随时保持最低</source>
+        <translation>Keep Lowest at All Times</translation>
+    </message>
+    <message>
+        <source>线性评估</source>
+        <translation>Linear Evaluator</translation>
+    </message>
+    <message>
+        <source>(无权重)</source>
+        <translation>(no weights)</translation>
+    </message>
+    <message>
+        <source>(权重有误)</source>
+        <translation>(bad weights)</translation>
+    </message>
+</context>
 </TS>

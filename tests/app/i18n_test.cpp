@@ -1,6 +1,8 @@
 // The program in the language of the user's locale (this test runs once in
 // Chinese and once in English): the texts it shows, Qt's own dialogs, and
 // every dialog's texts fitting their controls.
+#include <cstring>
+
 #include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QFileDialog>
@@ -15,6 +17,7 @@
 #include <QStyle>
 #include <QTest>
 
+#include "ai/plugins.h"
 #include "app/about_dlg.h"
 #include "app/key_settings_dlg.h"
 #include "app/kravona_view.h"
@@ -103,6 +106,7 @@ class I18nTest : public QObject {
     Q_OBJECT
 private slots:
     void textsAreInTheChosenLanguage();
+    void pluginNamesInTheChosenLanguage();
     void everyDialogFits();
 };
 
@@ -147,6 +151,51 @@ void I18nTest::textsAreInTheChosenLanguage()
     frame->RunCommand(ID_FILE_OPEN);
     QCOMPARE(open, en ? QStringLiteral("Open") : QStringLiteral("打开"));
     QCOMPARE(cancel, en ? QStringLiteral("Cancel") : QStringLiteral("取消"));
+}
+
+void I18nTest::pluginNamesInTheChosenLanguage()
+{
+    Shell shell;
+    CMainFrame* frame = shell.app->Frame();
+    const bool en = English();
+    // name bytes as the plug-in gives them, its file, the menu text in Chinese, in English
+    const struct {
+        const char* name;
+        const char* file;
+        const char* zh;
+        const char* en;
+    } cases[] = {
+        // the samples keep their code page 936 bytes
+        {"\xC4\xDC\xCF\xFB\xBE\xCD\xCF\xFB", "Probelet-clear.dll", "能消就消", "Clear When Possible"},
+        {"\xD1\xCF\xC3\xDC\xCC\xEE\xB3\xE4", "Probelet-fill.dll", "严密填充", "Fill Tightly"},
+        {"\xCB\xE6\xCA\xB1\xB1\xA3\xB3\xD6\xD7\xEE\xB5\xCD", "Probelet-low.dll", "随时保持最低",
+         "Keep Lowest at All Times"},
+        {"线性评估", "Linear.dll", "线性评估", "Linear Evaluator"},
+        {"线性评估 (no weights)", "Linear.dll", "线性评估 (无权重)", "Linear Evaluator (no weights)"},
+        {"线性评估 Tuned 2 (bad weights)", "Tuned 2.dll", "线性评估 Tuned 2 (权重有误)",
+         "Linear Evaluator Tuned 2 (bad weights)"},
+        // someone else's plug-in, in its one language
+        {"低洼优先", "Hollows.dll", "低洼优先", "低洼优先 (Hollows.dll)"},
+        {"线性评估器", "Other.dll", "线性评估器", "线性评估器 (Other.dll)"},
+    };
+    QAction* action = frame->Action(ID_EVALUATOR_ORVANE);
+    for (const auto& c : cases) {
+        PluginSlot& slot = PluginSlots[1];
+        std::memset(slot.name, 0, sizeof slot.name);
+        std::strcpy(slot.name, c.name);
+        std::strcpy(slot.path, (QStringLiteral("/opt/plugins/") + QString::fromUtf8(c.file)).toUtf8().constData());
+        slot.loaded = true;
+        frame->ApplyPluginNames();
+        const QString name = QString::fromUtf8(en ? c.en : c.zh);
+        QCOMPARE(action->text(), name + QStringLiteral("\tF10"));
+        QCOMPARE(action->statusTip(), name);
+    }
+    // The narrow tool-tip keeps another's name as given; an own plug-in's is
+    // its name in the UI language.
+    QCOMPARE(action->toolTip(), QStringLiteral("线性评估器"));
+    std::strcpy(PluginSlots[1].name, "严密填充");
+    frame->ApplyPluginNames();
+    QCOMPARE(action->toolTip(), en ? QStringLiteral("Fill Tightly") : QStringLiteral("严密填充"));
 }
 
 void I18nTest::everyDialogFits()
