@@ -1,6 +1,10 @@
-# A private single-node Slurm (with its own munge) in a temporary folder, for
-# tests. Source it, then: slurm_start DIR; ... sbatch ...; slurm_stop.
-# Needs root (SlurmUser=root), slurmctld, slurmd, the Slurm client tools and munge.
+# A private Slurm (with its own munge) in a temporary folder, for tests:
+# one node, or several node names served by one slurmd each on this machine,
+# which is how Slurm itself emulates a larger cluster. Source it, then:
+#   slurm_start DIR [NODES [CPUS_PER_NODE]]; ... sbatch ...; slurm_stop
+# With NODES > 1 the nodes are kn1..knN; SLURM_NODE_PIDS[name] is each
+# node's slurmd. Needs root (SlurmUser=root), slurmctld, slurmd, the Slurm
+# client tools and munge.
 
 # A random port nothing listens on (so that parallel test runs do not collide).
 slurm_free_port() {
@@ -21,8 +25,11 @@ slurm_wait_for() {
   done
 }
 
+declare -A SLURM_NODE_PIDS
+
 slurm_start() {
   SLURM_DIR=$1
+  local nodes=${2:-1} cpus=${3:-$(nproc)}
   local d=$SLURM_DIR
   mkdir -p "$d/munge" "$d/state" "$d/spool" "$d/log"
   chmod 755 "$d" "$d/munge"
@@ -33,8 +40,19 @@ slurm_start() {
   SLURM_MUNGED_PID=$!
   slurm_wait_for "[ -S '$d/munge/munge.sock' ]" 100 || { echo "munged did not start"; return 1; }
 
-  local memory
+  local memory names=() n node_lines=
   memory=$(awk '/MemTotal/ {print int($2 / 1024)}' /proc/meminfo)
+  if [ "$nodes" -eq 1 ]; then
+    names=(localhost)
+    node_lines="NodeName=localhost NodeAddr=127.0.0.1 CPUs=$cpus RealMemory=$memory State=UNKNOWN"
+  else
+    for n in $(seq 1 "$nodes"); do
+      names+=("kn$n")
+      node_lines+="NodeName=kn$n NodeHostname=localhost NodeAddr=127.0.0.1 Port=$(slurm_free_port) CPUs=$cpus RealMemory=$((memory / nodes)) State=UNKNOWN"$'\n'
+    done
+  fi
+  # SlurmdTimeout: a node that stops answering is marked down after a few
+  # seconds, not the default five minutes.
   cat >"$d/slurm.conf" <<CONF
 ClusterName=kravonatest
 SlurmctldHost=localhost(127.0.0.1)
@@ -54,22 +72,27 @@ SelectTypeParameters=CR_Core
 MpiDefault=none
 MailProg=/bin/true
 MinJobAge=4
+SlurmdTimeout=5
+MessageTimeout=4
 StateSaveLocation=$d/state
-SlurmdSpoolDir=$d/spool
+SlurmdSpoolDir=$d/spool/%n
 SlurmctldPidFile=$d/slurmctld.pid
-SlurmdPidFile=$d/slurmd.pid
+SlurmdPidFile=$d/slurmd-%n.pid
 SlurmctldLogFile=$d/log/slurmctld.log
-SlurmdLogFile=$d/log/slurmd.log
-NodeName=localhost NodeAddr=127.0.0.1 CPUs=$(nproc) RealMemory=$memory State=UNKNOWN
-PartitionName=test Nodes=localhost Default=YES State=UP MaxTime=INFINITE
+SlurmdLogFile=$d/log/slurmd-%n.log
+$node_lines
+PartitionName=test Nodes=$(IFS=,; echo "${names[*]}") Default=YES State=UP MaxTime=INFINITE
 CONF
   export SLURM_CONF=$d/slurm.conf
   slurmctld -D -f "$SLURM_CONF" >"$d/log/slurmctld.out" 2>&1 &
   SLURM_CTLD_PID=$!
-  slurmd -D -N localhost -f "$SLURM_CONF" >"$d/log/slurmd.out" 2>&1 &
-  SLURM_D_PID=$!
-  if ! slurm_wait_for '[ "$(sinfo -h -o %t 2>/dev/null)" = idle ]' 300; then
-    echo "Slurm did not become idle:"; tail -n 20 "$d/log/slurmctld.log" "$d/log/slurmd.log"; return 1
+  for n in "${names[@]}"; do
+    mkdir -p "$d/spool/$n"
+    slurmd -D -N "$n" -f "$SLURM_CONF" >"$d/log/slurmd-$n.out" 2>&1 &
+    SLURM_NODE_PIDS[$n]=$!
+  done
+  if ! slurm_wait_for '[ "$(sinfo -h -N -o %t 2>/dev/null | sort -u)" = idle ]' 300; then
+    echo "Slurm did not become idle:"; sinfo -N; tail -n 20 "$d"/log/slurm*.log; return 1
   fi
   # A job sent in the first moments after idle waits a scheduling cycle.
   sleep 1
@@ -77,12 +100,12 @@ CONF
 
 slurm_stop() {
   [ -n "${SLURM_CONF:-}" ] && scancel --quiet --user=root 2>/dev/null
-  local pid
-  for pid in ${SLURM_D_PID:-} ${SLURM_CTLD_PID:-} ${SLURM_MUNGED_PID:-}; do
+  local pid pids="${SLURM_NODE_PIDS[*]} ${SLURM_CTLD_PID:-} ${SLURM_MUNGED_PID:-}"
+  for pid in $pids; do
     kill "$pid" 2>/dev/null
   done
-  for pid in ${SLURM_D_PID:-} ${SLURM_CTLD_PID:-} ${SLURM_MUNGED_PID:-}; do
+  for pid in $pids; do
     wait "$pid" 2>/dev/null
   done
-  SLURM_D_PID= SLURM_CTLD_PID= SLURM_MUNGED_PID=
+  SLURM_NODE_PIDS=() SLURM_CTLD_PID= SLURM_MUNGED_PID=
 }
