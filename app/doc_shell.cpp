@@ -109,14 +109,25 @@ void CDocShell::GetViewSize(int& cx, int& cy) const
     // The game as it is drawn: the settings' width and the board's rows,
     // which differ from the settings' height once the driving has changed
     // the settings under a game in progress.
-    cx = theSettings.Width * kCellSize + kPanelWidth;
-    cy = (doc_.board.lastRow + 1) * kCellSize;
+    const int cell = view_.CellSize();
+    cx = theSettings.Width * cell + kPanelWidth;
+    cy = (doc_.board.lastRow + 1) * cell;
 }
 
 void CDocShell::FitWindow()
 {
-    int cx = 0;
-    int cy = 0;
-    GetViewSize(cx, cy);
-    view_.FitFrameToClient(cx, cy);
+    // At 20-pixel cells first: only a window of the right size tells how much
+    // of the screen its menu, toolbar and status bar take. A board taller
+    // than the rest of the screen is then drawn with smaller cells.
+    auto fitAt = [this](int cell) {
+        view_.SetCellSize(cell);
+        int cx = 0;
+        int cy = 0;
+        GetViewSize(cx, cy);
+        view_.FitFrameToClient(cx, cy);
+    };
+    fitAt(kCellSize);
+    const int cell = CellSizeToFit(doc_.board.lastRow + 1, view_.HeightRoom());
+    if (cell != kCellSize)
+        fitAt(cell);
 }

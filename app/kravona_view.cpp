@@ -3,13 +3,14 @@
 #include <QKeyEvent>
 #include <QLayout>
 #include <QPainter>
+#include <QScreen>
 
 #include "app/game_painter.h"
 #include "app/key_codes.h"
 #include "document/kravona_doc.h"
 
 CKravonaView::CKravonaView(CKravonaDoc& doc, KeyBindings& keys, QWidget* parent)
-    : QWidget(parent), doc_(doc), shell_(doc, keys, *this)
+    : QWidget(parent), doc_(doc), shell_(doc, keys, *this), cell_(kCellSize)
 {
     // Every paint covers the whole client area, so nothing is erased first.
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -40,16 +41,44 @@ void CKravonaView::OnInitialUpdate()
 
 void CKravonaView::FitFrameToClient(int cx, int cy)
 {
+    // The frame's size less the client's is what the menu, toolbar and status
+    // bar take. A hidden frame does not lay its client out again when it is
+    // resized, so its layout is redone by hand after each step.
     QWidget* frame = window();
+    auto layOut = [frame] {
+        if (QLayout* layout = frame->layout()) {
+            layout->invalidate();
+            layout->activate();
+        }
+    };
     for (int pass = 0; pass < 2; ++pass) {
-        if (frame->layout())
-            frame->layout()->activate();
-        const QSize outer = frame->size();
-        const QSize client = size();
-        frame->setFixedSize(outer.width() - client.width() + cx, outer.height() - client.height() + cy);
+        layOut();
+        frame->setFixedSize(frame->size() - size() + QSize(cx, cy));
     }
-    if (frame->layout())
-        frame->layout()->activate();
+    layOut();
+}
+
+int CKravonaView::HeightRoom() const
+{
+    const QWidget* frame = window();
+    const QScreen* screen = frame->screen();
+    if (!screen)
+        return QWIDGETSIZE_MAX;
+    // Before the window manager has framed the window its title bar is not
+    // known; a generous guess keeps the bottom on the screen. The rest of the
+    // window is what it has around the view at its present size.
+    int title = frame->frameGeometry().height() - frame->height();
+    if (title <= 0 && !frame->isVisible())
+        title = 2 * frame->fontMetrics().height();
+    return screen->availableGeometry().height() - title - (frame->height() - height());
+}
+
+void CKravonaView::SetCellSize(int cell)
+{
+    if (cell != cell_) {
+        cell_ = cell;
+        update();
+    }
 }
 
 void CKravonaView::OnTimer()
@@ -65,7 +94,7 @@ void CKravonaView::paintEvent(QPaintEvent*)
     {
         QPainter p(&picture);
         p.setFont(font());
-        DrawGame(p, doc_);
+        DrawGame(p, doc_, cell_);
         if (!capture_.isNull()) {
             p.drawImage(0, 0, capture_);
             capture_ = QImage();

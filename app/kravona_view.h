@@ -26,6 +26,12 @@ public:
     void OnInitialUpdate();
     // Sizes the main window so that this view's client area is cx by cy.
     void FitFrameToClient(int cx, int cy);
+    // The pixels of height the view may take on the window's screen, with
+    // the rest of the window (menu, toolbar, status bar, title) around it.
+    int HeightRoom() const;
+    // The size of a board cell in the picture.
+    int CellSize() const { return cell_; }
+    void SetCellSize(int cell);
 
 signals:
     // After every tick of the timer, once the document has done its part.
@@ -44,4 +50,5 @@ private:
     CDocShell shell_;
     QTimer timer_;
     QImage capture_;  // shown by the next paint only
+    int cell_;  // pixels of a board cell, set by the window's fit
 };

@@ -166,7 +166,7 @@ void FrameTest::clientAreaFitsTheBoard_data()
     QTest::addColumn<QSize>("client");
     QTest::newRow("10 x 20") << 10 << 20 << QSize(350, 480);
     QTest::newRow("4 x 4") << 4 << 4 << QSize(230, 160);
-    QTest::newRow("20 x 40") << 20 << 40 << QSize(550, 880);
+    QTest::newRow("20 x 30") << 20 << 30 << QSize(550, 680);
 }
 
 void FrameTest::clientAreaFitsTheBoard()

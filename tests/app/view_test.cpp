@@ -50,6 +50,7 @@ private slots:
     void boardPiecesAndPanel();
     void panelFollowsTheWidth();
     void captureShowsUntilNextPaint();
+    void tallBoardsGetSmallerCells();
 };
 
 void ViewTest::boardPiecesAndPanel()
@@ -131,6 +132,42 @@ void ViewTest::captureShowsUntilNextPaint()
     PIXEL(first, 300, 300, qRgb(0, 0, 255));
     view->update();
     QTRY_COMPARE(Hex(onScreen().pixel(10, 300)), Hex(kEmpty));
+}
+
+void ViewTest::tallBoardsGetSmallerCells()
+{
+    Shell shell;
+    CKravonaView* view = shell.app->View();
+    QWidget* frame = view->window();
+    const int screen = view->screen()->availableGeometry().height();
+    QCOMPARE(view->CellSize(), 20);
+    // Rows enough to overflow any screen these tests run on at 20 px cells:
+    // a 20 x 40 board is taller than 800 px.
+    theSettings.Width = 20;
+    theSettings.Height = 40;
+    shell.Doc().board.Reset();
+    shell.app->Shell().FitWindow();
+    const int cell = view->CellSize();
+    QVERIFY2(cell < 20, qPrintable(QString::number(cell)));
+    QCOMPARE(view->size(), QSize(20 * cell + 150, 44 * cell));
+    QVERIFY(frame->frameGeometry().height() <= screen);
+    // The largest cells that fit: one pixel more would not.
+    QVERIFY(frame->frameGeometry().height() + 44 > screen);
+    // The picture follows: the bottom-left cell's frame and fill, the red line.
+    shell.Doc().board.grid[43][0] = 1;
+    const QImage img = view->grab().toImage();
+    PIXEL(img, 0, 43 * cell, kFrame);
+    PIXEL(img, cell / 2, 43 * cell + cell / 2, kFilled);
+    PIXEL(img, 10, 4 * cell, kRed);
+    PIXEL(img, 20 * cell + cell / 2, 300, kBackground);
+
+    // A board that fits again gets 20 px cells back.
+    theSettings.Width = 10;
+    theSettings.Height = 20;
+    shell.Doc().board.Reset();
+    shell.app->Shell().FitWindow();
+    QCOMPARE(view->CellSize(), 20);
+    QCOMPARE(view->size(), QSize(350, 480));
 }
 
 QTEST_MAIN(ViewTest)
