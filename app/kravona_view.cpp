@@ -89,7 +89,11 @@ void CKravonaView::OnTimer()
 
 void CKravonaView::paintEvent(QPaintEvent*)
 {
-    QImage picture(size(), QImage::Format_RGB32);
+    // At the screen's own pixel density, so that the board and the texts are
+    // as sharp as the menus on a scaled screen.
+    const qreal ratio = devicePixelRatioF();
+    QImage picture(size() * ratio, QImage::Format_RGB32);
+    picture.setDevicePixelRatio(ratio);
     picture.fill(kBackground);
     {
         QPainter p(&picture);

@@ -50,6 +50,7 @@ private slots:
     void boardPiecesAndPanel();
     void panelFollowsTheWidth();
     void captureShowsUntilNextPaint();
+    void paintedAtTheScreensPixelDensity();
     void tallBoardsGetSmallerCells();
 };
 
@@ -132,6 +133,40 @@ void ViewTest::captureShowsUntilNextPaint()
     PIXEL(first, 300, 300, qRgb(0, 0, 255));
     view->update();
     QTRY_COMPARE(Hex(onScreen().pixel(10, 300)), Hex(kEmpty));
+}
+
+void ViewTest::paintedAtTheScreensPixelDensity()
+{
+    // Run once as it is and once under QT_SCALE_FACTOR=2.
+    Shell shell;
+    CKravonaView* view = shell.app->View();
+    shell.Doc().lineStats.placements[1] = 123456789;
+    const qreal ratio = view->devicePixelRatioF();
+    const QImage img = view->grab().toImage();
+    QCOMPARE(img.size(), (view->size() * ratio));
+    const int r = qRound(ratio);
+    // A cell's one-pixel frame is one logical pixel wide: the bottom-left
+    // filled cell's frame, then its fill.
+    const int cell = view->CellSize();
+    shell.Doc().board.grid[23][0] = 1;
+    const QImage cells = view->grab().toImage();
+    PIXEL(cells, 0, 23 * cell * r, kFrame);
+    PIXEL(cells, r - 1, (23 * cell + cell / 2) * r, kFrame);
+    PIXEL(cells, r, (23 * cell + cell / 2) * r, kFilled);
+    if (r < 2)
+        return;
+    // Text drawn at the screen's density has detail finer than a logical
+    // pixel: blocks of r x r device pixels that are not one colour. A
+    // picture painted at 1x and scaled up has none.
+    int fine = 0;
+    for (int y = 4 * cell * r; y + r <= img.height(); y += r)
+        for (int x = 11 * cell * r; x + r <= img.width(); x += r)
+            for (int k = 1; k < r * r; ++k)
+                if (img.pixel(x + k % r, y + k / r) != img.pixel(x, y)) {
+                    ++fine;
+                    break;
+                }
+    QVERIFY2(fine > 50, qPrintable(QStringLiteral("%1 blocks with detail finer than a logical pixel").arg(fine)));
 }
 
 void ViewTest::tallBoardsGetSmallerCells()
