@@ -82,15 +82,15 @@
     <name>CKravonaView</name>
     <message>
         <source>总行消除: %1</source>
-        <translation>Rows cleared: %1</translation>
+        <translation>Cleared: %1</translation>
     </message>
     <message>
         <source>%1行消除: %2</source>
-        <translation>%1-row clears: %2</translation>
+        <translation>%1-row: %2</translation>
     </message>
     <message>
         <source>上升行数: %1</source>
-        <translation>Rows raised: %1</translation>
+        <translation>Raised: %1</translation>
     </message>
 </context>
 <context>
@@ -240,7 +240,7 @@
     </message>
     <message>
         <source>暂停当前游戏或者恢复当前游戏</source>
-        <translation>Pause the current game or resume it</translation>
+        <translation>Pause or resume the game</translation>
     </message>
     <message>
         <source>结束游戏(&amp;E)</source>
@@ -280,7 +280,7 @@
     </message>
     <message>
         <source>退出应用程序；提示保存文档</source>
-        <translation>Quit the application; prompts to save documents</translation>
+        <translation>Quit; the settings are kept</translation>
     </message>
     <message>
         <source>退出</source>
@@ -292,7 +292,7 @@
     </message>
     <message>
         <source>启动/关闭自动操作</source>
-        <translation>Turn the automatic player on or off</translation>
+        <translation>Automatic player on or off</translation>
     </message>
     <message>
         <source>自动操作开关</source>
@@ -304,7 +304,7 @@
     </message>
     <message>
         <source>模拟手工操作</source>
-        <translation>Steer the piece as a person would</translation>
+        <translation>Steer pieces as a person would</translation>
     </message>
     <message>
         <source>模拟手工</source>
@@ -316,7 +316,7 @@
     </message>
     <message>
         <source>旋转或平移时不会被卡住</source>
-        <translation>Never get stuck when turning or sliding</translation>
+        <translation>Never stuck turning or sliding</translation>
     </message>
     <message>
         <source>总能到位</source>
@@ -336,15 +336,15 @@
     </message>
     <message>
         <source>使用标准算法进行自动操作</source>
-        <translation>Play automatically with the standard evaluator</translation>
+        <translation>Play with the standard evaluator</translation>
     </message>
     <message>
         <source>使用网友Orvane提供的算法进行自动操作</source>
-        <translation>Play automatically with the evaluator contributed by Orvane</translation>
+        <translation>Play with Orvane&apos;s evaluator</translation>
     </message>
     <message>
         <source>Orvane的倾向于消两行的算法</source>
-        <translation>Orvane&apos;s evaluator that favours clearing two rows</translation>
+        <translation>Orvane&apos;s, for double clears</translation>
     </message>
     <message>
         <source>设定按键(&amp;K)</source>
@@ -368,7 +368,7 @@
     </message>
     <message>
         <source>显示程序信息，版本号和版权</source>
-        <translation>Show program information, version and copyright</translation>
+        <translation>Version and copyright</translation>
     </message>
     <message>
         <source>关于</source>

@@ -19,6 +19,7 @@
 
 #include "ai/plugins.h"
 #include "app/about_dlg.h"
+#include "app/game_painter.h"
 #include "app/key_settings_dlg.h"
 #include "app/kravona_view.h"
 #include "app/main_frame.h"
@@ -107,6 +108,7 @@ class I18nTest : public QObject {
 private slots:
     void textsAreInTheChosenLanguage();
     void pluginNamesInTheChosenLanguage();
+    void promptsAndCountersFitAtTheDefaultSize();
     void everyDialogFits();
 };
 
@@ -196,6 +198,44 @@ void I18nTest::pluginNamesInTheChosenLanguage()
     std::strcpy(PluginSlots[1].name, "严密填充");
     frame->ApplyPluginNames();
     QCOMPARE(action->toolTip(), en ? QStringLiteral("Fill Tightly") : QStringLiteral("严密填充"));
+}
+
+void I18nTest::promptsAndCountersFitAtTheDefaultSize()
+{
+    Shell shell;
+    CMainFrame* frame = shell.app->Frame();
+    QStatusBar* bar = frame->statusBar();
+    // A prompt is drawn from 6 px in to 2 px before the first lock indicator.
+    const QList<QLabel*> labels = bar->findChildren<QLabel*>();
+    int right = bar->width() - 12;
+    for (QLabel* l : labels)
+        if (l->text().isEmpty() && l->isVisible())
+            right = std::min(right, l->x() - 2);
+    const int room = right - 6;
+    QVERIFY(room > 100);
+    const QFontMetrics barFont(bar->font());
+    int prompts = 0;
+    for (int id = 0; id < 65536; ++id) {
+        QAction* a = frame->Action(id);
+        if (!a || a->statusTip().isEmpty())
+            continue;
+        ++prompts;
+        QVERIFY2(barFont.horizontalAdvance(a->statusTip()) <= room,
+                 qPrintable(QStringLiteral("\"%1\" is wider than the status bar's %2 px").arg(a->statusTip()).arg(room)));
+    }
+    QCOMPARE(prompts, 16);
+
+    // The panel's counters with nine digits stay inside the view.
+    CKravonaView* view = shell.app->View();
+    const int sideX = (theSettings.Width + 1) * 20;
+    const QFontMetrics viewFont(view->font());
+    LineStats nines{{0, 999999999, 0, 0, 0}, 999999999};
+    LineStats hundreds{{0, 0, 100000000, 100000000, 100000000}, 0};
+    for (const LineStats& stats : {nines, hundreds})
+        for (const PanelLine& line : PanelLines(stats)) {
+            QVERIFY2(sideX + viewFont.horizontalAdvance(line.text) <= view->width(),
+                     qPrintable(QStringLiteral("\"%1\" reaches past the panel's edge").arg(line.text)));
+        }
 }
 
 void I18nTest::everyDialogFits()
