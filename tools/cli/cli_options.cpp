@@ -10,6 +10,7 @@
 
 #include "ai/plugins.h"
 #include "engine/piece.h"
+#include "tools/cli/safe_files.h"
 
 int ParsePieceLetter(const std::string& option, const std::string& letter)
 {
@@ -84,15 +85,16 @@ void LoadPluginFolder(const std::string& folder)
 
 LinearWeights ReadLinearWeightsFile(const std::string& option, const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    if (in)
-        text << in.rdbuf();
-    if (!in || in.bad())
-        throw UsageError(option + ": cannot read " + path);
+    // A weights file is a few hundred bytes; a megabyte is room for comments.
+    std::string text;
+    try {
+        text = ReadRegularFile(path, size_t{1} << 20);
+    } catch (const FileRefused& e) {
+        throw UsageError(option + ": " + e.what());
+    }
     LinearWeights weights{};
     std::string error;
-    if (!ParseLinearWeights(text.str(), weights, error))
+    if (!ParseLinearWeights(text, weights, error))
         throw UsageError(option + ": " + path + ": " + error);
     return weights;
 }

@@ -6,11 +6,14 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <exception>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <memory>
+#include <mutex>
+#include <new>
 #include <numeric>
+#include <optional>
 #include <sstream>
 #include <thread>
 #include <vector>
@@ -20,114 +23,12 @@
 #include "tools/cli/commands.h"
 #include "tools/cli/game_run.h"
 #include "tools/cli/game_settings_options.h"
+#include "tools/cli/safe_files.h"
+#include "tools/cli/safe_writes.h"
 #include "tools/cli/stop_signals.h"
+#include "tools/cli/tune_checkpoint.h"
 
 namespace {
-
-// Tuning games draw their seeds from here on, one block per generation, so
-// that arena checks with the usual small seeds play games the tuner never saw.
-constexpr uint64_t kFirstTuneSeed = 3000000000;
-
-struct TuneConfig {
-    int population = 50;
-    int generations = 40;
-    int games = 20;
-    int pieces = 1000000;
-    long long seed = 1;
-    double eliteShare = 0.2;
-    double sigma = 1.0;
-    double noise = 0.04;
-    std::string start = "zeros";
-    std::string out = "tuned.weights";
-    std::string log = "tune.jsonl";
-    std::string checkpoint = "tune-checkpoint.json";
-    GameSettingsArgs game;
-};
-
-// Where a run stands after its last finished generation, plus the games of
-// the generation in progress that already finished (-1: not played yet).
-struct TuneState {
-    int generation = 0;
-    LinearWeights mean{}, sigma{};
-    std::vector<std::vector<long long>> lines;
-    double seconds = 0;
-};
-
-nlohmann::ordered_json WeightsJson(const LinearWeights& w)
-{
-    nlohmann::ordered_json j;
-    for (int i = 0; i < kLinearFeatureCount; ++i)
-        j[std::string(kLinearFeatureNames[i])] = w[i];
-    return j;
-}
-
-LinearWeights WeightsFromJson(const nlohmann::json& j)
-{
-    LinearWeights w{};
-    for (int i = 0; i < kLinearFeatureCount; ++i)
-        w[i] = j.value(std::string(kLinearFeatureNames[i]), 0.0);
-    return w;
-}
-
-nlohmann::ordered_json ConfigJson(const TuneConfig& c)
-{
-    const GameSettingsArgs& g = c.game;
-    return {{"population", c.population}, {"generations", c.generations}, {"games", c.games},
-            {"pieces", c.pieces},         {"seed", c.seed},               {"eliteShare", c.eliteShare},
-            {"sigma", c.sigma},           {"noise", c.noise},             {"start", c.start},
-            {"out", c.out},               {"log", c.log},                 {"width", g.width},
-            {"height", g.height},         {"keepHeight", g.keepHeight},   {"emptyPerLine", g.emptyPerLine},
-            {"disable", g.disable},       {"showInterval", g.showInterval}};
-}
-
-void ConfigFromJson(const nlohmann::json& j, TuneConfig& c)
-{
-    c.population = j.at("population");
-    c.generations = j.at("generations");
-    c.games = j.at("games");
-    c.pieces = j.at("pieces");
-    c.seed = j.at("seed");
-    c.eliteShare = j.at("eliteShare");
-    c.sigma = j.at("sigma");
-    c.noise = j.at("noise");
-    c.start = j.at("start");
-    c.out = j.at("out");
-    c.log = j.at("log");
-    c.game.width = j.at("width");
-    c.game.height = j.at("height");
-    c.game.keepHeight = j.at("keepHeight");
-    c.game.emptyPerLine = j.at("emptyPerLine");
-    c.game.disable = j.at("disable");
-    c.game.showInterval = j.at("showInterval");
-}
-
-std::string ReadWholeFile(const std::string& path, const std::string& option)
-{
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        throw UsageError(option + ": cannot read " + path);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-// Written beside the target and renamed over it, so an interrupted write
-// never leaves half a file behind.
-void WriteFileAtomically(const std::string& path, const std::string& text)
-{
-    const std::string temporary = path + ".part";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out << text;
-        out.flush();
-        if (!out)
-            throw RunFailure("cannot write " + temporary);
-    }
-    std::error_code ec;
-    std::filesystem::rename(temporary, path, ec);
-    if (ec)
-        throw RunFailure("cannot write " + path + ": " + ec.message());
-}
 
 // A generator of our own (splitmix64 and Box-Muller) so that the candidates
 // are the same with every standard library.
@@ -171,6 +72,17 @@ private:
     double next_ = 0;
 };
 
+// Weights that grew past what the update can average end the run with a
+// line, rather than go on as inf or nan.
+void CheckRunWeights(int generation, const std::string& what, const LinearWeights& w)
+{
+    try {
+        CheckTuneWeights("generation " + std::to_string(generation + 1) + ": " + what, w);
+    } catch (const UsageError& e) {
+        throw RunFailure(std::string(e.what()) + " (start from smaller weights or a smaller --sigma)");
+    }
+}
+
 // Candidate 0 is the distribution's mean itself, so that every generation
 // also measures the weights the run would hand out now.
 std::vector<LinearWeights> Candidates(const TuneConfig& c, const TuneState& s)
@@ -181,9 +93,14 @@ std::vector<LinearWeights> Candidates(const TuneConfig& c, const TuneState& s)
     for (size_t k = 1; k < out.size(); ++k)
         for (int i = 0; i < kLinearFeatureCount; ++i)
             out[k][i] = s.mean[i] + s.sigma[i] * sampler.Normal();
+    for (const LinearWeights& w : out)
+        CheckRunWeights(s.generation, "a candidate's weights", w);
     return out;
 }
 
+// Tuning games draw their seeds from kFirstTuneSeed on, one block per
+// generation, so that arena checks with the usual small seeds play games the
+// tuner never saw.
 uint32_t GameSeed(const TuneConfig& c, int generation, int game)
 {
     return static_cast<uint32_t>(kFirstTuneSeed + static_cast<uint64_t>(generation) * c.games + game);
@@ -218,8 +135,11 @@ GenerationOutcome PlayGeneration(const TuneConfig& c, const Settings& base, Tune
                 todo.emplace_back(k, g);
     std::atomic<size_t> next{0};
     std::atomic<long long> placements{0}, done{0};
-    auto worker = [&] {
-        for (size_t u; (u = next.fetch_add(1)) < todo.size() && !StopRequested();) {
+    std::atomic<bool> failed{false};
+    std::exception_ptr failure;
+    std::mutex failureMutex;
+    auto play = [&] {
+        for (size_t u; (u = next.fetch_add(1)) < todo.size() && !StopRequested() && !failed;) {
             const auto [k, g] = todo[u];
             PlayOptions options;
             options.seed = GameSeed(c, s.generation, g);
@@ -234,15 +154,28 @@ GenerationOutcome PlayGeneration(const TuneConfig& c, const Settings& base, Tune
             ++done;
         }
     };
+    // A failure in a game (out of memory, say) ends the run with its line, not with std::terminate.
+    auto worker = [&] {
+        try {
+            play();
+        } catch (...) {
+            const std::lock_guard<std::mutex> lock(failureMutex);
+            if (!failure)
+                failure = std::current_exception();
+            failed = true;
+        }
+    };
     std::vector<std::thread> pool;
     for (int t = 0; t < std::min<int>(threads, static_cast<int>(todo.size())); ++t)
         pool.emplace_back(worker);
-    while (done < static_cast<long long>(todo.size()) && !StopRequested()) {
+    while (done < static_cast<long long>(todo.size()) && !StopRequested() && !failed) {
         tick(done);
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
     }
     for (std::thread& t : pool)
         t.join();
+    if (failure)
+        std::rethrow_exception(failure);
     GenerationOutcome o;
     o.games = done;
     o.placements = placements;
@@ -274,19 +207,13 @@ void Update(const TuneConfig& c, TuneState& s, const std::vector<LinearWeights>&
         s.mean[i] = mean;
         s.sigma[i] = std::sqrt(variance + noise);
     }
+    CheckRunWeights(s.generation, "the mean", s.mean);
+    CheckRunWeights(s.generation, "the spread", s.sigma);
 }
 
 void WriteCheckpoint(const TuneConfig& c, const TuneState& s, const std::string& path)
 {
-    nlohmann::ordered_json j;
-    j["kind"] = "kravona-cli tune checkpoint";
-    j["config"] = ConfigJson(c);
-    j["generation"] = s.generation;
-    j["seconds"] = s.seconds;
-    j["mean"] = WeightsJson(s.mean);
-    j["sigma"] = WeightsJson(s.sigma);
-    j["lines"] = s.lines;
-    WriteFileAtomically(path, j.dump(1) + "\n");
+    WriteFileAtomically("--checkpoint", path, TuneCheckpointText(c, s));
 }
 
 void WriteWeights(const TuneConfig& c, const TuneState& s)
@@ -295,56 +222,63 @@ void WriteWeights(const TuneConfig& c, const TuneState& s)
     comment << "kravona-cli tune: after " << s.generation << " of " << c.generations << " generations, "
             << c.population << " candidates, " << c.games << " games each on " << c.game.width << "x"
             << c.game.height << (c.game.keepHeight ? " with garbage" : "") << ", seed " << c.seed;
-    WriteFileAtomically(c.out, FormatLinearWeights(s.mean, comment.str()));
+    WriteFileAtomically("--out", c.out, FormatLinearWeights(s.mean, comment.str()));
 }
 
-int RunTune(TuneConfig c, const std::string& resume, int threads, bool threadsGiven)
+// A resumed run writes beside its checkpoint under the names the run had, so
+// that a checkpoint from elsewhere cannot choose which file is overwritten.
+std::string BesideCheckpoint(const std::string& checkpoint, const std::string& stored, const char* fallback)
+{
+    const std::filesystem::path name = std::filesystem::path(stored).filename();
+    const std::string plain = name.empty() || name == "." || name == ".." ? fallback : name.string();
+    return (std::filesystem::path(checkpoint).parent_path() / plain).string();
+}
+
+struct CommandLinePaths {
+    std::optional<std::string> out, log;
+};
+
+int RunTune(TuneConfig c, const std::string& resume, const CommandLinePaths& given, int threads, bool threadsGiven)
 {
     TuneState s;
     std::string checkpoint = c.checkpoint;
     if (!resume.empty()) {
-        nlohmann::json j;
+        std::string text;
         try {
-            j = nlohmann::json::parse(ReadWholeFile(resume, "--resume"));
-            if (j.value("kind", "") != "kravona-cli tune checkpoint")
-                throw UsageError("--resume: " + resume + " is not a tune checkpoint");
-            ConfigFromJson(j.at("config"), c);
-            s.generation = j.at("generation");
-            s.seconds = j.at("seconds");
-            s.mean = WeightsFromJson(j.at("mean"));
-            s.sigma = WeightsFromJson(j.at("sigma"));
-            s.lines = j.at("lines").get<std::vector<std::vector<long long>>>();
-        } catch (const nlohmann::json::exception& e) {
-            throw UsageError("--resume: " + resume + " is not a readable checkpoint: " + e.what());
+            text = ReadRegularFile(resume, kTuneCheckpointLimit);
+        } catch (const FileRefused& e) {
+            throw UsageError("--resume: " + std::string(e.what()));
         }
+        std::string error;
+        if (!ParseTuneCheckpoint(text, c, s, error))
+            throw UsageError("--resume: " + resume + ": " + error);
         checkpoint = resume;
+        c.out = given.out ? *given.out : BesideCheckpoint(resume, c.out, "tuned.weights");
+        c.log = given.log ? *given.log : BesideCheckpoint(resume, c.log, "tune.jsonl");
     }
-    RequireRange("--population", c.population, 4, 10000);
-    RequireRange("--generations", c.generations, 1, 100000);
-    RequireRange("--games", c.games, 1, 100000);
-    RequireRange("--pieces", c.pieces, 1, 1000000000);
-    RequireRange("--seed", c.seed, 0, 0xFFFFFFFFLL);
-    if (!(c.eliteShare > 0 && c.eliteShare <= 0.5))
-        throw UsageError("--elite-share: must lie in (0, 0.5]");
-    if (!(c.sigma > 0 && std::isfinite(c.sigma)))
-        throw UsageError("--sigma: must be a positive number");
-    if (!(c.noise >= 0 && std::isfinite(c.noise)))
-        throw UsageError("--noise: must be zero or positive");
-    if (static_cast<uint64_t>(c.generations) * c.games > 0xFFFFFFFFu - kFirstTuneSeed)
-        throw UsageError("--generations x --games: more games than the tuning seed range holds");
+    CheckTuneConfig(c);
     if (!threadsGiven)
         threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
     RequireRange("--threads", threads, 1, 1024);
-    if (!c.game.plugins.empty())
-        throw UsageError("--plugins: tune plays only the linear evaluator");
     const Settings base = c.game.ToSettings();
     if (resume.empty()) {
-        if (c.start != "zeros")
+        if (c.start != "zeros") {
             s.mean = ReadLinearWeightsFile("--start", c.start);
+            CheckTuneWeights("--start: " + c.start, s.mean);
+        }
         s.sigma.fill(c.sigma);
-    }
-    if (s.lines.size() != static_cast<size_t>(c.population))
         s.lines.assign(static_cast<size_t>(c.population), std::vector<long long>(static_cast<size_t>(c.games), -1));
+    }
+
+    // Every output is checked before the first game, and no two are one file.
+    const std::string outTarget = RegularOutputPath("--out", c.out);
+    const std::string checkpointTarget = RegularOutputPath("--checkpoint", checkpoint);
+    const std::string logTarget = RegularOutputPath("--log", c.log);
+    if (outTarget == checkpointTarget || outTarget == logTarget)
+        throw UsageError("--out: " + c.out + " is also the " + (outTarget == logTarget ? "log" : "checkpoint"));
+    if (logTarget == checkpointTarget)
+        throw UsageError("--log: " + c.log + " is also the checkpoint");
+    AppendFile log("--log", c.log);
 
     const bool bar = isatty(STDERR_FILENO);
     const uint64_t lastSeed = kFirstTuneSeed + static_cast<uint64_t>(c.generations) * c.games - 1;
@@ -353,9 +287,6 @@ int RunTune(TuneConfig c, const std::string& resume, int threads, bool threadsGi
                  c.generations, c.population, c.games, base.Width, base.Height, threads,
                  static_cast<unsigned long long>(kFirstTuneSeed), static_cast<unsigned long long>(lastSeed));
 
-    std::ofstream log(c.log, std::ios::app);
-    if (!log)
-        throw UsageError("--log: cannot write " + c.log);
     const auto runStart = std::chrono::steady_clock::now();
     const int firstGeneration = s.generation;
     long long gamesPlayed = 0, placementsPlayed = 0;
@@ -405,10 +336,9 @@ int RunTune(TuneConfig c, const std::string& resume, int threads, bool threadsGi
         line["sigma"] = WeightsJson(s.sigma);
         for (auto& l : s.lines)
             std::fill(l.begin(), l.end(), -1);
-        WriteCheckpoint(c, s, checkpoint);
         WriteWeights(c, s);
-        log << line.dump() << "\n";
-        log.flush();
+        WriteCheckpoint(c, s, checkpoint);
+        log.Write(line.dump() + "\n");
         curve.push_back(
             {{"generation", s.generation}, {"best", lastBest}, {"mean", lastMean}, {"meanWeightsScore", scores[0]}});
         if (!bar)
@@ -422,6 +352,7 @@ int RunTune(TuneConfig c, const std::string& resume, int threads, bool threadsGi
         std::fprintf(stderr, "tune: interrupted in generation %d; resume with --resume %s\n", s.generation + 1,
                      checkpoint.c_str());
     }
+    log.Close();
     const double runSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - runStart).count();
     nlohmann::ordered_json out;
     out["generations"] = s.generation;
@@ -471,15 +402,29 @@ CommandRun AddTuneCommand(CLI::App& app)
     sub->add_option("--log", c->log, "JSON lines, one per generation, appended (default tune.jsonl)");
     sub->add_option("--checkpoint", c->checkpoint,
                     "checkpoint written after every generation (default tune-checkpoint.json)");
-    sub->add_option("--resume", *resume, "go on from a checkpoint; its options hold, only --threads may change");
+    sub->add_option("--resume", *resume,
+                    "go on from a checkpoint; its options hold, only --threads, --out and --log may be given "
+                    "(by default the weights and the log go beside the checkpoint, under the run's file names)");
     sub->add_option("--threads", *threads, "threads to play on (default: the machine's cores)")
         ->check(IntegerIn(1, 1024));
     c->game.Register(*sub, false);
     return [c, resume, threads, sub] {
-        if (!resume->empty())
-            for (const CLI::Option* o : sub->get_options())
-                if (o->count() > 0 && o->get_name() != "--resume" && o->get_name() != "--threads")
-                    throw UsageError(o->get_name() + ": not with --resume (the checkpoint's options hold)");
-        return RunTune(*c, *resume, *threads, sub->count("--threads") > 0);
+        CommandLinePaths given;
+        if (!resume->empty()) {
+            for (const CLI::Option* o : sub->get_options()) {
+                const std::string name = o->get_name();
+                if (o->count() > 0 && name != "--resume" && name != "--threads" && name != "--out" && name != "--log")
+                    throw UsageError(name + ": not with --resume (the checkpoint's options hold)");
+            }
+            if (sub->count("--out") > 0)
+                given.out = c->out;
+            if (sub->count("--log") > 0)
+                given.log = c->log;
+        }
+        try {
+            return RunTune(*c, *resume, given, *threads, sub->count("--threads") > 0);
+        } catch (const std::bad_alloc&) {
+            throw RunFailure("tune: out of memory");
+        }
     };
 }
