@@ -306,8 +306,8 @@ TEST_F(TuneRun, WritesThroughASymlinkToItsTarget)
 }
 
 // Under a file size limit (with SIGXFSZ ignored, so writes past it fail with
-// EFBIG): the weights (607 bytes here) are written first, then the checkpoint
-// (1 608 bytes), then the log line appended.
+// EFBIG): the weights (some 600 bytes here) are written first, then the checkpoint
+// (some 1 500 bytes), then the log line appended.
 TEST_F(TuneRun, FailsWithOneLineWhenAWriteFails)
 {
     const struct {

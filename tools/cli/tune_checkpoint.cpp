@@ -1,5 +1,6 @@
 #include "tools/cli/tune_checkpoint.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -191,8 +192,26 @@ std::string TuneCheckpointText(const TuneConfig& c, const TuneState& s)
     j["seconds"] = s.seconds;
     j["mean"] = WeightsJson(s.mean);
     j["sigma"] = WeightsJson(s.sigma);
-    j["lines"] = s.lines;
-    return j.dump(1) + "\n";
+    // The table of games is written here, a row a line, rather than built as
+    // a JSON value of its own: a million values would take ten times the
+    // memory, and the library cannot always report running out of it.
+    std::string text = j.dump(1);
+    text.pop_back();  // the closing brace
+    text.reserve(text.size() + s.lines.size() * (s.lines.empty() ? 0 : s.lines[0].size() * 12 + 8) + 32);
+    text += ",\n \"lines\": [";
+    char number[24];
+    for (size_t k = 0; k < s.lines.size(); ++k) {
+        text += k == 0 ? "\n  [" : ",\n  [";
+        for (size_t g = 0; g < s.lines[k].size(); ++g) {
+            if (g > 0)
+                text += ',';
+            const auto end = std::to_chars(number, number + sizeof number, s.lines[k][g]).ptr;
+            text.append(number, end);
+        }
+        text += ']';
+    }
+    text += s.lines.empty() ? "]\n}\n" : "\n ]\n}\n";
+    return text;
 }
 
 bool ParseTuneCheckpoint(std::string_view text, TuneConfig& c, TuneState& s, std::string& error)

@@ -15,6 +15,7 @@
 #include <numeric>
 #include <optional>
 #include <sstream>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -166,8 +167,19 @@ GenerationOutcome PlayGeneration(const TuneConfig& c, const Settings& base, Tune
         }
     };
     std::vector<std::thread> pool;
-    for (int t = 0; t < std::min<int>(threads, static_cast<int>(todo.size())); ++t)
-        pool.emplace_back(worker);
+    // Fewer threads than asked play the same games; none at all is a failure.
+    std::string noThread;
+    const int poolSize = std::min<int>(threads, static_cast<int>(todo.size()));
+    pool.reserve(static_cast<size_t>(poolSize));  // no reallocation can throw once threads run
+    for (int t = 0; t < poolSize; ++t)
+        try {
+            pool.emplace_back(worker);
+        } catch (const std::exception& e) {
+            noThread = e.what();
+            break;
+        }
+    if (pool.empty() && !todo.empty())
+        throw RunFailure("tune: cannot start a thread: " + noThread);
     while (done < static_cast<long long>(todo.size()) && !StopRequested() && !failed) {
         tick(done);
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
@@ -424,7 +436,10 @@ CommandRun AddTuneCommand(CLI::App& app)
         try {
             return RunTune(*c, *resume, given, *threads, sub->count("--threads") > 0);
         } catch (const std::bad_alloc&) {
-            throw RunFailure("tune: out of memory");
+            // Said without allocating: there may be no memory left for a message.
+            static const char kLine[] = "kravona-cli: tune: out of memory\n";
+            (void)!write(STDERR_FILENO, kLine, sizeof kLine - 1);
+            return 1;
         }
     };
 }
