@@ -226,6 +226,27 @@ TEST(Cli, LongGamesOfEachEvaluatorMatchTheirRecordings)
     }
 }
 
+// Games of the linear evaluator with the shipped weights, recorded before its
+// search was reworked: on several sizes, with garbage rows and with shapes
+// disabled, every placement, tie and draw shows in the final boards. (To
+// record anew after a deliberate change of play: the options below with
+// --evaluator 1 --linear Linear.weights --json, the linear games without timings.)
+TEST(Cli, LinearEvaluatorGamesMatchTheirRecordings)
+{
+    std::ifstream file(std::string(KRAVONA_GOLDEN_DIR) + "/arena_linear_games.json");
+    ASSERT_TRUE(file.good());
+    for (const nlohmann::json& run : nlohmann::json::parse(file)) {
+        const std::string options = run["options"];
+        const nlohmann::json out = Json(Cli("arena " + options + " --evaluator 1 --linear " +
+                                            std::string(KRAVONA_LINEAR_WEIGHTS) + " --json"));
+        const nlohmann::json& linear = out["evaluators"][1];
+        ASSERT_EQ(linear["source"], "linear") << options;
+        ASSERT_EQ(linear["games"].size(), run["games"].size()) << options;
+        for (size_t g = 0; g < run["games"].size(); ++g)
+            EXPECT_EQ(WithoutTimings(linear["games"][g]), run["games"][g]) << options << ", game " << g;
+    }
+}
+
 TEST(Cli, PlayIsTheSameOnEveryRunAndMachine)
 {
     const nlohmann::json first = WithoutTimings(Json(Cli("play --seed 7 --pieces 500")));
