@@ -3,6 +3,7 @@
 #include <climits>
 #include <cstdint>
 
+#include "ai/column_eval.h"
 #include "ai/column_grid.h"
 #include "ai/score_terms.h"
 
@@ -37,6 +38,12 @@ public:
     }
     int32_t Score(const PieceColumns& piece, int32_t column, int32_t row, int32_t toBeat);
     int32_t Bound(int32_t widest) const;
+    // The evaluator's score of a whole board, for the drops that clear rows.
+    static int32_t Whole(const ColumnGrid& grid, const GridShape& shape, int32_t firstCleared, int32_t secondCleared,
+                         int32_t lowestHeight)
+    {
+        return ColumnEvaluateStandard(grid, shape, firstCleared, secondCleared, lowestHeight);
+    }
 
 private:
     template <int32_t K>
@@ -56,6 +63,11 @@ public:
     void PrepareBound(const ColumnGrid& base, const GridShape& shape, int32_t firstCleared, int32_t lowestHeight);
     int32_t Score(const PieceColumns& piece, int32_t column, int32_t row, int32_t toBeat);
     int32_t Bound(int32_t widest) const;
+    static int32_t Whole(const ColumnGrid& grid, const GridShape& shape, int32_t firstCleared, int32_t secondCleared,
+                         int32_t lowestHeight)
+    {
+        return column_eval::OrvaneFamily<Attack>(grid, shape, firstCleared, secondCleared, lowestHeight);
+    }
 
 private:
     void PrepareRest();

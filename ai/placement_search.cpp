@@ -12,6 +12,7 @@
 #include "ai/column_grid.h"
 #include "ai/drop_scorer.h"
 #include "ai/evaluator.h"
+#include "ai/linear_drop_scorer.h"
 #include "ai/linear_evaluator.h"
 #include "ai/plugins.h"
 #include "engine/settings.h"
@@ -46,9 +47,10 @@ int32_t LowestHeight(const CBoard& live)
 // plan the board copies would, with the same random draws: those are only
 // counted and made at the end, since no evaluator looks at the drawn pieces.
 //
-// Evaluators it can bound (the built-in ones) are searched best first: every
-// first placement is made, its board gets an upper bound on the score of any
-// drop of the next piece that clears no row, and the boards are searched in
+// Evaluators it can bound (the built-in ones and the linear evaluator, each
+// with a drop scorer that re-scores only what a drop changes) are searched
+// best first: every first placement is made, its board gets an upper bound on
+// the score of any drop of the next piece that clears no row, and the boards are searched in
 // the order of their bounds. A board whose bound cannot beat the best pair so
 // far is passed over except for its clearing drops, which are always scored.
 // Scores are compared with the first placement's place in the board's order
@@ -154,20 +156,38 @@ public:
     {
     }
 
-    // The built-in evaluator of the kind, searched best first.
-    MovePlan RunBuiltin()
+    // The built-in evaluator of the kind, or the linear evaluator when one is
+    // given, searched best first.
+    MovePlan RunBounded(const LinearEvaluator* linear)
     {
         if (live_.spawnRow != 0) {
             // Not a board the game makes; the literal order handles any spawn point.
-            BuiltinCells builtin{EvaluatorOf(kind_).searchScore};
-            return RunInOrder(builtin);
+            if (linear) {
+                WholeGridCells cells{[linear](const ColumnGrid& g, const GridShape& s, int32_t a, int32_t b, int32_t c) {
+                    return linear->Score(g.column, s.width, s.lastRow + 1 - kSpawnRows, a, b, c);
+                }};
+                return RunInOrder(cells);
+            }
+            WholeGridCells cells{EvaluatorOf(kind_).searchScore};
+            return RunInOrder(cells);
+        }
+        if (linear) {
+            LinearDropScorer scorer(*linear);
+            return RunBestFirst(scorer);
         }
         switch (kind_) {
-        case EvaluatorKind::kOrvane: return RunBestFirst<OrvaneDropScorer<false>, &ColumnEvaluateOrvane>();
-        case EvaluatorKind::kOrvaneAttack: return RunBestFirst<OrvaneDropScorer<true>, &ColumnEvaluateOrvaneAttack>();
+        case EvaluatorKind::kOrvane: {
+            OrvaneDropScorer<false> scorer;
+            return RunBestFirst(scorer);
+        }
+        case EvaluatorKind::kOrvaneAttack: {
+            OrvaneDropScorer<true> scorer;
+            return RunBestFirst(scorer);
+        }
         case EvaluatorKind::kStandard: break;
         }
-        return RunBestFirst<StandardDropScorer, &ColumnEvaluateStandard>();
+        StandardDropScorer scorer;
+        return RunBestFirst(scorer);
     }
 
     MovePlan RunPlugin()
@@ -178,8 +198,10 @@ public:
 
     MovePlan RunGridScorer(const GridScorer& scorer)
     {
-        GridCells grid{scorer};
-        return RunInOrder(grid);
+        WholeGridCells cells{[&scorer](const ColumnGrid& g, const GridShape& s, int32_t a, int32_t b, int32_t c) {
+            return scorer.score(scorer.context, g, s, a, b, c);
+        }};
+        return RunInOrder(cells);
     }
 
 private:
@@ -189,23 +211,15 @@ private:
     // first placement leaves; Score for every pair on it that keeps the game
     // going, with the piece's cells and the board after the second lock and
     // clearing.
-    struct BuiltinCells {
-        ColumnEvaluator evaluate;
+    // Scorers of whole grids: a built-in evaluator, a grid scorer, the linear evaluator.
+    template <typename Evaluate>
+    struct WholeGridCells {
+        Evaluate evaluate;
         void Base(const ColumnGrid&, const GridShape&) {}
         int32_t Score(const ColumnGrid& after, const GridShape& shape, const PieceColumns&, int32_t, int32_t,
                       int32_t firstCleared, int32_t secondCleared, int32_t lowestHeight)
         {
             return evaluate(after, shape, firstCleared, secondCleared, lowestHeight);
-        }
-    };
-
-    struct GridCells {
-        const GridScorer& scorer;
-        void Base(const ColumnGrid&, const GridShape&) {}
-        int32_t Score(const ColumnGrid& after, const GridShape& shape, const PieceColumns&, int32_t, int32_t,
-                      int32_t firstCleared, int32_t secondCleared, int32_t lowestHeight)
-        {
-            return scorer.score(scorer.context, after, shape, firstCleared, secondCleared, lowestHeight);
         }
     };
 
@@ -301,12 +315,11 @@ private:
         return draws;
     }
 
-    // ---- best first, for the built-in evaluators
+    // ---- best first, for the evaluators with a drop scorer
 
-    template <typename Scorer, ColumnEvaluator Evaluate>
-    MovePlan RunBestFirst()
+    template <typename Scorer>
+    MovePlan RunBestFirst(Scorer& scorer)
     {
-        Scorer scorer;
         ColumnGrid grid;
         ToColumns(live_, shape_, grid);
         const SpawnTurns spawn = SpawnTurnsOf(live_, shape_);
@@ -360,14 +373,14 @@ private:
         uint64_t draws = 0;
         for (int32_t n = 0; n < count; ++n) {
             const FirstPlacement& f = firsts[order[n] & 0xff];
-            draws += static_cast<uint64_t>(f.repeats) * (1 + SecondBestFirst<Scorer, Evaluate>(scorer, spawn, f, best));
+            draws += static_cast<uint64_t>(f.repeats) * (1 + SecondBestFirst(scorer, spawn, f, best));
         }
         DrawRandomPieces(draws);
         return best.plan;
     }
 
     // The next piece's drops on one first placement's board; returns how many keep the game going.
-    template <typename Scorer, ColumnEvaluator Evaluate>
+    template <typename Scorer>
     uint64_t SecondBestFirst(Scorer& scorer, const SpawnTurns& spawn, const FirstPlacement& f, Best& best)
     {
         using score_terms::HolesBelowTop;
@@ -429,7 +442,7 @@ private:
                 for (int32_t column = from; column <= to; ++column) {
                     const int32_t rest = RestingRow(p, column, heights);
                     if (Clears(p, column, rest, completable, rowMasks, full))
-                        ScoreClearing<Evaluate>(p, column, rest, f, best);
+                        ScoreClearing(scorer, p, column, rest, f, best);
                 }
             }
             return static_cast<uint64_t>(spawn.drops);
@@ -446,7 +459,7 @@ private:
             for (int32_t column = spawn.from[i]; column <= spawn.to[i]; ++column) {
                 const int32_t rest = RestingRow(p, column, heights);
                 if (Clears(p, column, rest, completable, rowMasks, full)) {
-                    draws += ScoreClearing<Evaluate>(p, column, rest, f, best) ? repeats : 0;
+                    draws += ScoreClearing(scorer, p, column, rest, f, best) ? repeats : 0;
                 } else if (rest + p.highest >= kSpawnRows) {
                     draws += repeats;
                     if (!pruned)
@@ -482,8 +495,9 @@ private:
     }
 
     // Scores a drop that completes a row on the whole board; false when it ends the game.
-    template <ColumnEvaluator Evaluate>
-    bool ScoreClearing(const PieceColumns& p, int32_t column, int32_t rest, const FirstPlacement& f, Best& best)
+    template <typename Scorer>
+    bool ScoreClearing(const Scorer& scorer, const PieceColumns& p, int32_t column, int32_t rest,
+                       const FirstPlacement& f, Best& best)
     {
         ColumnGrid after = f.grid;
         const uint64_t touched = LockPiece(after, shape_, p, column, rest);
@@ -491,7 +505,7 @@ private:
         // Before this lock the spawn zone was empty, and a clear only moves cells down.
         if (SpawnZoneFilled(after, shape_))
             return false;
-        best.Consider(Evaluate(after, shape_, f.cleared, secondCleared, lowestHeight_), f.index, f.plan);
+        best.Consider(scorer.Whole(after, shape_, f.cleared, secondCleared, lowestHeight_), f.index, f.plan);
         return true;
     }
 
@@ -505,22 +519,23 @@ private:
 
 // Each variant inlines the whole search of the built-in evaluators, so that
 // the compiler may use the instructions of its target everywhere in it.
-[[gnu::flatten]] MovePlan SearchBaseline(const CBoard& live, EvaluatorKind kind)
+[[gnu::flatten]] MovePlan SearchBaseline(const CBoard& live, EvaluatorKind kind, const LinearEvaluator* linear)
 {
-    return Search(live, kind).RunBuiltin();
+    return Search(live, kind).RunBounded(linear);
 }
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #define KRAVONA_SEARCH_VARIANTS 1
-[[gnu::flatten, gnu::target("popcnt,sse3,ssse3,sse4.1,sse4.2")]] MovePlan SearchV2(const CBoard& live, EvaluatorKind kind)
+[[gnu::flatten, gnu::target("popcnt,sse3,ssse3,sse4.1,sse4.2")]] MovePlan SearchV2(const CBoard& live, EvaluatorKind kind,
+                                                                                 const LinearEvaluator* linear)
 {
-    return Search(live, kind).RunBuiltin();
+    return Search(live, kind).RunBounded(linear);
 }
 
 [[gnu::flatten, gnu::target("popcnt,sse3,ssse3,sse4.1,sse4.2,avx,avx2,bmi,bmi2,lzcnt,fma,movbe,f16c")]] MovePlan
-SearchV3(const CBoard& live, EvaluatorKind kind)
+SearchV3(const CBoard& live, EvaluatorKind kind, const LinearEvaluator* linear)
 {
-    return Search(live, kind).RunBuiltin();
+    return Search(live, kind).RunBounded(linear);
 }
 
 // Not every compiler's __builtin_cpu_supports knows this one.
@@ -531,7 +546,7 @@ bool HasLeadingZeroCount()
 }
 #endif
 
-using SearchEntry = MovePlan (*)(const CBoard&, EvaluatorKind);
+using SearchEntry = MovePlan (*)(const CBoard&, EvaluatorKind, const LinearEvaluator*);
 
 struct Variant {
     const char* name;
@@ -592,36 +607,29 @@ void PlacementSearch(const CBoard& live, int32_t& columnOffset, int32_t& rotatio
 
 namespace {
 
-// The scorer that the searches of this thread use instead of the evaluator
-// kinds, while a ScopedSearchEvaluator lives.
-thread_local const GridScorer* threadScorer = nullptr;
-
-int32_t ScoreLinear(const void* context, const ColumnGrid& grid, const GridShape& shape, int32_t firstCleared,
-                    int32_t secondCleared, int32_t lowestHeight)
-{
-    return static_cast<const LinearEvaluator*>(context)->Score(grid.column, shape.width, shape.lastRow + 1 - kSpawnRows,
-                                                               firstCleared, secondCleared, lowestHeight);
-}
+// The linear evaluator that the searches of this thread use instead of the
+// evaluator kinds, while a ScopedSearchEvaluator lives.
+thread_local const LinearEvaluator* threadLinear = nullptr;
 
 }  // namespace
 
-ScopedSearchEvaluator::ScopedSearchEvaluator(const LinearEvaluator* evaluator)
-    : scorer_{&ScoreLinear, evaluator}, previous_(threadScorer)
+ScopedSearchEvaluator::ScopedSearchEvaluator(const LinearEvaluator* evaluator) : previous_(threadLinear)
 {
-    threadScorer = evaluator ? &scorer_ : previous_;
+    if (evaluator)
+        threadLinear = evaluator;
 }
 
-ScopedSearchEvaluator::~ScopedSearchEvaluator() { threadScorer = previous_; }
+ScopedSearchEvaluator::~ScopedSearchEvaluator() { threadLinear = previous_; }
 
 MovePlan PlacementSearch(const CBoard& live)
 {
-    if (threadScorer)
-        return PlacementSearch(live, *threadScorer);
+    const Variants& v = TheVariants();
+    if (threadLinear)
+        return v.all[v.chosen].entry(live, EvaluatorKind::kStandard, threadLinear);
     const EvaluatorKind kind = SearchEvaluatorKind(live);
     if (PluginSlots[static_cast<size_t>(kind)].loaded)
         return Search(live, kind).RunPlugin();
-    const Variants& v = TheVariants();
-    return v.all[v.chosen].entry(live, kind);
+    return v.all[v.chosen].entry(live, kind, nullptr);
 }
 
 MovePlan PlacementSearch(const CBoard& live, const GridScorer& scorer)

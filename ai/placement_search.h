@@ -48,8 +48,8 @@ MovePlan PlacementSearch(const CBoard& live, const GridScorer& scorer);
 const char* SearchCpuVariant();
 
 // While it lives, the searches of the calling thread score with a linear
-// evaluator (through a GridScorer) instead of the evaluator kinds and
-// plug-ins: the games of one thread can thus play other weights than those of
+// evaluator (searched best first, as the built-in evaluators) instead of the
+// evaluator kinds and plug-ins: the games of one thread can thus play other weights than those of
 // the next. A null evaluator changes nothing.
 class ScopedSearchEvaluator {
 public:
@@ -59,6 +59,5 @@ public:
     ScopedSearchEvaluator& operator=(const ScopedSearchEvaluator&) = delete;
 
 private:
-    GridScorer scorer_;
-    const GridScorer* previous_;
+    const LinearEvaluator* previous_;
 };

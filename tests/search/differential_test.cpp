@@ -10,6 +10,7 @@
 
 #include "ai/column_eval.h"
 #include "ai/evaluator.h"
+#include "ai/linear_evaluator.h"
 #include "ai/placement_search.h"
 #include "ai/plugins.h"
 #include "engine/settings.h"
@@ -247,6 +248,42 @@ TEST_F(SearchDifferential, GridScorersAgreeWithTheLiteralSearch)
         };
         ExpectSame(RunSearch(onGrid, board, seed), literal, Describe(board, n));
         EXPECT_EQ(gridCalls, pairs) << Describe(board, n);
+        if (HasFailure())
+            return;
+    }
+}
+
+// The linear evaluator searched best first plans as the literal search with
+// the same evaluator as a plug-in, which sees every pair: for the shipped
+// kind of weights and for random ones of either sign.
+const LinearEvaluator* pluggedLinear = nullptr;
+int32_t LinearPlugIn(const uint8_t* cells, int32_t width, int32_t height, int32_t firstCleared,
+                     int32_t secondCleared, int32_t lowestHeight)
+{
+    return pluggedLinear->Score(
+        ComputeLinearFeatures(cells, width, height, firstCleared, secondCleared, lowestHeight));
+}
+
+TEST_F(SearchDifferential, LinearEvaluatorAgreesWithTheLiteralSearch)
+{
+    std::mt19937 rng(123);
+    std::uniform_real_distribution<double> weight(-1.0, 1.0);
+    for (int n = 0; n < 600; ++n) {
+        LinearWeights w = ClassicLinearWeights();
+        if (n % 2) {
+            for (double& x : w)
+                x = rng() % 4 == 0 ? 0.0 : weight(rng);
+        }
+        const LinearEvaluator evaluator(w);
+        const CBoard board = RandomPosition(rng, n % 3 == 0 ? Stack::NearlyFullRows : Stack::Any);
+        const uint32_t seed = static_cast<uint32_t>(rng());
+        theSettings.EvalueateType = 0;
+        pluggedLinear = &evaluator;
+        PluginSlots[0] = PluginSlot{true, "linear", &LinearPlugIn};
+        const Outcome literal = RunSearch(LiteralPlacementSearch, board, seed);
+        ClearPluginSlots();
+        const ScopedSearchEvaluator scoped(&evaluator);
+        ExpectSame(RunSearch(Production, board, seed), literal, Describe(board, n));
         if (HasFailure())
             return;
     }

@@ -7,6 +7,7 @@
 #include "ai/column_eval.h"
 #include "ai/column_grid.h"
 #include "ai/drop_scorer.h"
+#include "ai/linear_drop_scorer.h"
 #include "engine/settings.h"
 #include "random_positions.h"
 
@@ -37,7 +38,14 @@ TEST_F(DropScorers, ScoreAsTheColumnEvaluatorsOnTheLockedGrid)
     StandardDropScorer standard;
     OrvaneDropScorer<false> orvane;
     OrvaneDropScorer<true> attack;
+    // Linear weights of either sign, each feature now and then left out.
+    std::uniform_real_distribution<double> weight(-1.0, 1.0);
     for (int n = 0; n < 300; ++n) {
+        LinearWeights w{};
+        for (double& x : w)
+            x = rng() % 4 == 0 ? 0.0 : weight(rng);
+        const LinearEvaluator evaluator(w);
+        LinearDropScorer linear(evaluator);
         CBoard board = RandomPosition(rng, n % 2 ? Stack::NearlyFullRows : Stack::Any);
         for (int r = 0; r < kSpawnRows; ++r)
             for (int c = 0; c < kGridCols; ++c)
@@ -57,11 +65,13 @@ TEST_F(DropScorers, ScoreAsTheColumnEvaluatorsOnTheLockedGrid)
         standard.Prepare(base, shape, first, lowest);
         orvane.Prepare(base, shape, first, lowest);
         attack.Prepare(base, shape, first, lowest);
+        linear.Prepare(base, shape, first, lowest);
         for (int type = 0; type < kPieceTypeCount; ++type) {
             int widest = 0;
             for (int rotation = 0; rotation < 4; ++rotation)
                 widest = std::max(widest, ColumnsOf(type, rotation).last - ColumnsOf(type, rotation).first + 1);
-            const int32_t bounds[3] = {standard.Bound(widest), orvane.Bound(widest), attack.Bound(widest)};
+            const int32_t bounds[4] = {standard.Bound(widest), orvane.Bound(widest), attack.Bound(widest),
+                                       linear.Bound(widest)};
             for (int rotation = 0; rotation < 4; ++rotation) {
                 const PieceColumns& piece = ColumnsOf(type, rotation);
                 for (int column = -piece.first; column + piece.last < shape.width; ++column) {
@@ -71,13 +81,16 @@ TEST_F(DropScorers, ScoreAsTheColumnEvaluatorsOnTheLockedGrid)
                     ColumnGrid cleared = locked;
                     if (ClearFullRows(cleared, shape, touched) > 0 || rest + piece.highest < kSpawnRows)
                         continue;
-                    const int32_t exact[3] = {ColumnEvaluateStandard(locked, shape, first, 0, lowest),
-                                              ColumnEvaluateOrvane(locked, shape, first, 0, lowest),
-                                              ColumnEvaluateOrvaneAttack(locked, shape, first, 0, lowest)};
+                    const int32_t exact[4] = {
+                        ColumnEvaluateStandard(locked, shape, first, 0, lowest),
+                        ColumnEvaluateOrvane(locked, shape, first, 0, lowest),
+                        ColumnEvaluateOrvaneAttack(locked, shape, first, 0, lowest),
+                        evaluator.Score(locked.column, shape.width, shape.lastRow + 1 - kSpawnRows, first, 0, lowest)};
                     ExpectScores(standard, piece, column, rest, exact[0], "standard", n);
                     ExpectScores(orvane, piece, column, rest, exact[1], "Orvane", n);
                     ExpectScores(attack, piece, column, rest, exact[2], "Orvane attack", n);
-                    for (int e = 0; e < 3; ++e)
+                    ExpectScores(linear, piece, column, rest, exact[3], "linear", n);
+                    for (int e = 0; e < 4; ++e)
                         EXPECT_GE(bounds[e], exact[e]) << "bound of evaluator " << e << ", case " << n;
                     if (HasFailure())
                         return;
