@@ -237,16 +237,24 @@ private:
                 ToCells(after, shape, cleared);
                 return EvaluateSelected(kind, cleared, firstCleared, secondCleared, lowestHeight);
             }
-            SetCells(piece, column, row, 1);
+            // Each cell gets its own value back: a piece that starts inside the
+            // stack (a spawn point below the top row) locks where it stands, over
+            // cells of the board.
+            uint8_t* cells[4];
+            uint8_t old[4];
+            int32_t n = 0;
+            for (int32_t j = piece.first; j <= piece.last; ++j) {
+                for (int32_t i = piece.top[j]; i <= piece.bottom[j]; ++i) {
+                    cells[n] = &base.grid[row + i][column + j];
+                    old[n] = *cells[n];
+                    *cells[n] = 1;
+                    ++n;
+                }
+            }
             const int32_t score = EvaluateSelected(kind, base, firstCleared, 0, lowestHeight);
-            SetCells(piece, column, row, 0);
+            for (int32_t k = 0; k < n; ++k)
+                *cells[k] = old[k];
             return score;
-        }
-        void SetCells(const PieceColumns& piece, int32_t column, int32_t row, uint8_t value)
-        {
-            for (int32_t j = piece.first; j <= piece.last; ++j)
-                for (int32_t i = piece.top[j]; i <= piece.bottom[j]; ++i)
-                    base.grid[row + i][column + j] = value;
         }
     };
 

@@ -203,7 +203,10 @@ TEST_F(SearchDifferential, PlugInsGetTheLiteralSearchsCallsInItsOrder)
     for (int n = 0; n < 150; ++n) {
         const int32_t kind = static_cast<int32_t>(rng() % 3);
         PluginSlots[kind] = PluginSlot{true, "recorder", &RecordingPlugIn};
-        const CBoard board = RandomPosition(rng, n % 3 == 0 ? Stack::NearlyFullRows : Stack::Any);
+        CBoard board = RandomPosition(rng, n % 3 == 0 ? Stack::NearlyFullRows : Stack::Any);
+        // A spawn point inside the stack: the next piece locks over the board's cells.
+        if (n % 5 == 4)
+            board.spawnRow = 1 + static_cast<int32_t>(rng() % static_cast<uint32_t>(board.lastRow - 4));
         theSettings.EvalueateType = kind;
         const uint32_t seed = static_cast<uint32_t>(rng());
         calls.clear();
