@@ -3,6 +3,8 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -49,11 +51,12 @@ protected:
         int status = -1;
         std::string out, err;
     };
-    Run Cli(const std::string& args) const
+    // prefix: what the tool runs under (a time or memory limit).
+    Run Cli(const std::string& args, const std::string& prefix = "") const
     {
         const std::string out = File("stdout"), err = File("stderr");
         Run r;
-        r.status = std::system((std::string(KRAVONA_CLI) + " " + args + " >" + out + " 2>" + err).c_str());
+        r.status = std::system((prefix + KRAVONA_CLI + " " + args + " >" + out + " 2>" + err).c_str());
         r.out = Read(out);
         r.err = Read(err);
         return r;
@@ -128,6 +131,29 @@ int ExitCode(pid_t pid)
     waitpid(pid, &status, 0);
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
+
+// A refused request: status 2 and one line on standard error that says why.
+testing::AssertionResult Refused(int status, const std::string& err, const std::string& says)
+{
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 2)
+        return testing::AssertionFailure() << "status " << status << ", stderr: " << err;
+    if (std::count(err.begin(), err.end(), '\n') != 1 || err.back() != '\n')
+        return testing::AssertionFailure() << "not one line: " << err;
+    if (err.find(says) == std::string::npos)
+        return testing::AssertionFailure() << "no \"" << says << "\" in: " << err;
+    return testing::AssertionSuccess();
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+
+// Runs the tool within half a gigabyte: its address space, or under the
+// sanitizer (which reserves terabytes of it) its resident memory.
+const std::string kMemoryLimit =
+    kSanitized ? "env ASAN_OPTIONS=detect_leaks=1:hard_rss_limit_mb=512 " : "prlimit --as=536870912 ";
 
 TEST_F(ArenaBatch, LinesHoldTheHeaderEveryGameAndTheSummary)
 {
@@ -303,6 +329,214 @@ TEST_F(ArenaBatch, SigintAndSighupLeaveAnIncompleteRunWithItsMissingSeeds)
         EXPECT_EQ(out["missingSeeds"], json::parse("[[1,200]]")) << signal;
         EXPECT_EQ(LastSummary(lines)["missingSeeds"], out["missingSeeds"]);
     }
+}
+
+TEST_F(ArenaBatch, AHeaderWithoutItsLineEndIsKeptWhenResumed)
+{
+    const std::string args = "arena --games 3 --threads 2" + kRules;
+    ASSERT_EQ(Cli(args + "--jsonl " + File("whole.jsonl")).status, 0);
+    const std::string text = Read(File("whole.jsonl"));
+    const std::string header = text.substr(0, text.find('\n'));
+    std::ofstream(File("header.jsonl"), std::ios::binary) << header;
+
+    const Run resumed = Cli(args + "--resume " + File("header.jsonl"));
+    ASSERT_EQ(resumed.status, 0) << resumed.err;
+    const std::string after = Read(File("header.jsonl"));
+    EXPECT_EQ(after.substr(0, header.size() + 1), header + "\n");
+    EXPECT_EQ(Lines(File("header.jsonl")).size(), 1u + 9u + 1u);
+    EXPECT_EQ(Untimed(LastSummary(File("header.jsonl"))), Untimed(LastSummary(File("whole.jsonl"))));
+
+    // A header cut inside is no run: refused, the file left as it is.
+    std::ofstream(File("cut.jsonl"), std::ios::binary) << header.substr(0, header.size() / 2);
+    const Run cut = Cli(args + "--resume " + File("cut.jsonl"));
+    EXPECT_TRUE(Refused(cut.status, cut.err, "--resume: " + File("cut.jsonl") + ":1: the header line is cut short"));
+    EXPECT_EQ(Read(File("cut.jsonl")), header.substr(0, header.size() / 2));
+}
+
+TEST_F(ArenaBatch, RunFileValuesOfTheWrongTypeOrRangeAreRefused)
+{
+    ASSERT_EQ(Cli("arena --games 4 --threads 2 --jsonl " + File("run.jsonl") + kRules).status, 0);
+    const std::vector<json> lines = Lines(File("run.jsonl"));
+    // The first game line (or the header) with one value replaced.
+    auto write = [&](const std::string& name, size_t line, const json::json_pointer& at, const json& value) {
+        std::vector<json> changed = lines;
+        changed[line][at] = value;
+        std::ofstream out(File(name), std::ios::binary);
+        for (const json& l : changed)
+            out << l.dump() << "\n";
+        return File(name);
+    };
+    const struct {
+        size_t line;
+        const char* at;
+        json value;
+        const char* says;
+    } cases[] = {
+        {1, "/lines", 2147483648LL, "\"lines\""},
+        {1, "/lines", -1, "\"lines\""},
+        {1, "/lines", 3.5, "\"lines\""},
+        {1, "/lines", "12", "\"lines\""},
+        {1, "/placements", 4294967296LL, "\"placements\""},
+        {1, "/contestant", 4294967296LL, "\"contestant\""},
+        {1, "/contestant", 3, "\"contestant\""},
+        {1, "/contestant", -1, "\"contestant\""},
+        {1, "/seed", 40.5, "\"seed\""},
+        {1, "/seed", 4294967296LL, "\"seed\""},
+        {1, "/gameOver", 1, "\"gameOver\""},
+        {1, "/cpuSeconds", -1, "\"cpuSeconds\""},
+        {1, "/type", 7, "\"type\""},
+        {0, "/seeds/games", 0, "\"games\""},
+        {0, "/seeds/first", 4294967295LL, "last seed"},
+        {0, "/shard/index", 1, "\"index\""},
+        {0, "/shard/last", 41, "\"shard\""},
+        {0, "/rules/pieces", 1.5, "\"pieces\""},
+        {0, "/contestants", json::array(), "no contestants"},
+        {0, "/contestants/0/label", 0, "\"label\""},
+    };
+    for (const auto& c : cases) {
+        const std::string file = write("bad.jsonl", c.line, json::json_pointer(c.at), c.value);
+        const std::string where = file + ":" + std::to_string(c.line + 1) + ": ";
+        const Run r = Cli("merge " + file);
+        EXPECT_TRUE(Refused(r.status, r.err, where)) << c.at << " " << c.value;
+        EXPECT_TRUE(Refused(r.status, r.err, c.says)) << c.at << " " << c.value;
+    }
+
+    // --resume reads the same way, and leaves a refused file as it was.
+    const std::string bad = write("bad.jsonl", 1, json::json_pointer("/lines"), 2147483648LL);
+    const std::string before = Read(bad);
+    const Run r = Cli("arena --games 4" + kRules + "--resume " + bad);
+    EXPECT_TRUE(Refused(r.status, r.err, "--resume: " + bad + ":2: \"lines\""));
+    EXPECT_EQ(Read(bad), before);
+
+    // The largest lines a game can hold still count, to the end of the figures.
+    std::vector<json> most = lines;
+    for (json& l : most)
+        if (l["type"] == "game" && l["contestant"] == 0)
+            l["lines"] = 2147483647;
+    std::ofstream(File("most.jsonl"), std::ios::binary) << [&] {
+        std::string t;
+        for (const json& l : most)
+            t += l.dump() + "\n";
+        return t;
+    }();
+    const Run merged = Cli("merge --json " + File("most.jsonl"));
+    ASSERT_EQ(merged.status, 0) << merged.err;
+    const json first = json::parse(merged.out)["evaluators"][0];
+    EXPECT_EQ(first["maxLines"], 2147483647);
+    EXPECT_EQ(first["medianLines"], 2147483647.0);
+    EXPECT_EQ(first["meanLines"], 2147483647.0);
+}
+
+TEST_F(ArenaBatch, FifosAndDevicesAreRefusedWithoutBeingRead)
+{
+    // Private nodes: a FIFO with no writer, which an open for reading waits
+    // on for ever, and a copy of the endless zero device.
+    ASSERT_EQ(mkfifo(File("fifo").c_str(), 0600), 0);
+    if (mknod(File("zero").c_str(), S_IFCHR | 0600, makedev(1, 5)) != 0)
+        GTEST_SKIP() << "no device nodes here (needs root)";
+    const std::string limit = "timeout 60 " + kMemoryLimit;
+    for (const auto& [node, says] : {std::pair{File("fifo"), "a FIFO"}, {File("zero"), "a character device"}}) {
+        const Run merged = Cli("merge " + node, limit);
+        EXPECT_TRUE(Refused(merged.status, merged.err, node + ": " + says)) << node;
+        const Run resumed = Cli("arena --games 2" + kRules + "--resume " + node, limit);
+        EXPECT_TRUE(Refused(resumed.status, resumed.err, "--resume: " + node + ": " + says)) << node;
+    }
+}
+
+TEST_F(ArenaBatch, ALineLongerThanARunFileHoldsIsRefusedInBoundedMemory)
+{
+    ASSERT_EQ(Cli("arena --games 2 --jsonl " + File("run.jsonl") + kRules).status, 0);
+    const std::string header = Read(File("run.jsonl")).substr(0, Read(File("run.jsonl")).find('\n') + 1);
+    // Two gigabytes of zero bytes with no line end, in a sparse file: once
+    // as the first line, once after a good header.
+    const long long huge = 2LL << 30;
+    std::ofstream(File("zeros.jsonl"), std::ios::binary).close();
+    std::ofstream(File("after-header.jsonl"), std::ios::binary) << header;
+    for (const std::string name : {"zeros.jsonl", "after-header.jsonl"}) {
+        ASSERT_EQ(truncate(File(name).c_str(), huge), 0);
+        const int line = name == "zeros.jsonl" ? 1 : 2;
+        const Run merged = Cli("merge " + File(name), kMemoryLimit);
+        EXPECT_TRUE(Refused(merged.status, merged.err, File(name) + ":" + std::to_string(line) + ": a line longer than"));
+        const Run resumed = Cli("arena --games 2" + kRules + "--resume " + File(name), kMemoryLimit);
+        EXPECT_TRUE(Refused(resumed.status, resumed.err, "a line longer than"));
+        EXPECT_EQ(fs::file_size(File(name)), static_cast<uintmax_t>(huge));
+    }
+}
+
+TEST_F(ArenaBatch, ShardIsReadAsStrictlyAsTheIntegerOptions)
+{
+    for (const char* shard : {" 0/2", "0/ 2", "+0/2", "0/+2", "-1/2", "0/-2", "0/4294967297", "4294967296/4294967297",
+                              "2/2", "3/2", "0/0", "1/2/3", "0/2 ", "0x1/2", "/2", "0/", "1"}) {
+        const Run r = Cli("arena --games 3" + kRules + "--shard '" + shard + "'");
+        EXPECT_TRUE(Refused(r.status, r.err, std::string("--shard: \"") + shard + "\"")) << shard;
+    }
+}
+
+TEST_F(ArenaBatch, TheRunFileIsNoneOfTheRunsInputs)
+{
+    fs::create_directories(File("PlugIn"));
+    fs::copy_file(KRAVONA_PROBELET_LOW, File("PlugIn/low.dll"));
+    std::ofstream(File("PlugIn/low.notes")) << "read by low.dll beside itself\n";
+    std::ofstream(File("mine.weights")) << "holes -4\nrows_with_holes -3\ncolumn_transitions -2\n";
+    fs::create_hard_link(File("mine.weights"), File("other-name"));
+    const std::string args = "arena --games 2" + kRules + "--plugins " + File("PlugIn") + " --linear " +
+                             File("mine.weights") + " --jsonl ";
+    const struct {
+        std::string output, says;
+    } cases[] = {
+        {File("mine.weights"), "is a --linear weights file of this run: " + File("mine.weights")},
+        {File("other-name"), "is a --linear weights file of this run: " + File("mine.weights")},
+        {File("PlugIn/low.dll"), "is a plug-in of this run"},
+        {File("PlugIn/low.notes"), "is a file of a plug-in of this run"},
+    };
+    for (const auto& c : cases) {
+        const std::string before = Read(c.output);
+        const Run r = Cli(args + c.output);
+        EXPECT_TRUE(Refused(r.status, r.err, "--jsonl: " + c.output + " " + c.says));
+        EXPECT_EQ(Read(c.output), before) << c.output;
+    }
+    // Anything else is written as before.
+    const Run r = Cli(args + File("run.jsonl"));
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(LastSummary(File("run.jsonl"))["complete"], true);
+}
+
+TEST_F(ArenaBatch, NamesThatAreNotUtf8AreReplacedInEveryJsonOutput)
+{
+    // A folder, a plug-in (it fills slot 2) and a weights file named in
+    // bytes that are no UTF-8.
+    const std::string folder = File("plug\xff\xfe"), weights = File("w\xc3.weights");
+    fs::create_directories(folder);
+    fs::copy_file(KRAVONA_PROBELET_LOW, folder + "/\xe9t\xe9.dll");
+    std::ofstream(weights) << "holes -4\nrows_with_holes -3\ncolumn_transitions -2\n";
+    const std::string replacement = "\xef\xbf\xbd";  // U+FFFD
+
+    const Run listed = Cli("plugins --json '" + folder + "'");
+    ASSERT_EQ(listed.status, 0) << listed.err;
+    const json list = json::parse(listed.out);
+    EXPECT_EQ(list["folder"], File("plug" + replacement + replacement));
+    EXPECT_EQ(list["files"][0]["file"], replacement + "t" + replacement + ".dll");
+
+    const std::string args = "arena --games 2" + kRules + "--evaluator 2 --plugins '" + folder + "' --linear '" +
+                             weights + "' ";
+    const Run run = Cli(args + "--json --jsonl " + File("run.jsonl"));
+    ASSERT_EQ(run.status, 0) << run.err;
+    const json out = json::parse(run.out);
+    EXPECT_EQ(out["evaluators"][1]["weights"]["file"], File("w" + replacement + ".weights"));
+    const json header = Lines(File("run.jsonl")).front();
+    EXPECT_EQ(header["contestants"][0]["plugin"]["file"],
+              File("plug" + replacement + replacement) + "/" + replacement + "t" + replacement + ".dll");
+    EXPECT_EQ(LastSummary(File("run.jsonl"))["complete"], true);
+
+    // The file reads back: merged, and resumed by the run that wrote it.
+    const Run merged = Cli("merge --json " + File("run.jsonl"));
+    ASSERT_EQ(merged.status, 0) << merged.err;
+    EXPECT_EQ(json::parse(merged.out)["evaluators"][0]["plugin"], header["contestants"][0]["plugin"]);
+    const std::string text = Read(File("run.jsonl"));
+    std::ofstream(File("part.jsonl"), std::ios::binary) << text.substr(0, text.find('\n') + 1);
+    const Run resumed = Cli(args + "--resume " + File("part.jsonl"));
+    ASSERT_EQ(resumed.status, 0) << resumed.err;
+    EXPECT_EQ(Untimed(LastSummary(File("part.jsonl"))), Untimed(LastSummary(File("run.jsonl"))));
 }
 
 }  // namespace

@@ -24,6 +24,7 @@
 #include "tools/cli/commands.h"
 #include "tools/cli/game_run.h"
 #include "tools/cli/game_settings_options.h"
+#include "tools/cli/safe_files.h"
 
 namespace {
 
@@ -93,12 +94,28 @@ std::string DisabledLetters(const Settings& s)
     return out;
 }
 
-void ParseShard(const std::string& text, int& index, int& count)
+// The files a run reads while it plays: each loaded plug-in with the files
+// beside it that share its stem (every game copies them) and the weights
+// files. Its output must be none of them.
+void RefuseInputAsOutput(const std::string& option, const std::string& path, FileIdentity output,
+                         const std::vector<std::string>& weightsFiles)
 {
-    int consumed = 0;
-    if (std::sscanf(text.c_str(), "%d/%d%n", &index, &count, &consumed) != 2 ||
-        consumed != static_cast<int>(text.size()) || count < 1 || index < 0 || index >= count)
-        throw UsageError("--shard: \"" + text + "\" is not I/N with 0 <= I < N");
+    auto refuse = [&](const std::string& input, const char* what) {
+        if (IdentityOf(input) == output)
+            throw UsageError(option + ": " + path + " is " + what + " of this run: " + input);
+    };
+    for (const std::string& file : weightsFiles)
+        refuse(file, "a --linear weights file");
+    for (const PluginSlot& slot : PluginSlots) {
+        if (!slot.loaded)
+            continue;
+        const std::filesystem::path plugin = slot.path;
+        refuse(plugin.string(), "a plug-in");
+        std::error_code ec;
+        for (const auto& entry : std::filesystem::directory_iterator(plugin.parent_path(), ec))
+            if (entry.path().stem() == plugin.stem())
+                refuse(entry.path().string(), "a file of a plug-in");
+    }
 }
 
 void DrawProgress(int done, int total, long long placements, double elapsed, double fraction)
@@ -146,9 +163,7 @@ int RunArena(ArenaArgs& a)
     if (!a.threadsGiven)
         a.threads = cores;
     RequireRange("--threads", a.threads, 1, 1024);
-    int shardIndex = 0, shardCount = 1;
-    if (!a.shard.empty())
-        ParseShard(a.shard, shardIndex, shardCount);
+    const ShardSpec shard = a.shard.empty() ? ShardSpec{} : ParseShard(a.shard);
     if (!a.resume.empty() && !a.jsonl.empty())
         throw UsageError("--resume appends to its own file: leave out --jsonl");
     if (a.json && a.jsonl == "-")
@@ -174,8 +189,8 @@ int RunArena(ArenaArgs& a)
                        {"showInterval", base.QuickPlayShowInterval},
                        {"pieces", a.pieces}};
     header["seeds"] = {{"first", a.seed}, {"games", a.games}};
-    const SeedRange part = ShardOf(a.seed, a.games, shardIndex, shardCount);
-    header["shard"] = {{"index", shardIndex}, {"count", shardCount}, {"first", part.first}, {"last", part.last}};
+    const SeedRange part = ShardOf(a.seed, a.games, shard.index, shard.count);
+    header["shard"] = {{"index", shard.index}, {"count", shard.count}, {"first", part.first}, {"last", part.last}};
     header["contestants"] = Json::array();
     for (size_t i = 0; i < contestants.size(); ++i) {
         Json info = contestants[i].info;
@@ -191,11 +206,14 @@ int RunArena(ArenaArgs& a)
     std::vector<GameLine> games;
     std::vector<Json> full;  // the game lines themselves, for --json
     std::set<std::pair<int, long long>> done;
-    int out = -1;
+    FileDescriptor output;
+    int out = -1;  // where the lines go: output's descriptor or standard output
     if (!a.resume.empty()) {
         RunLog log;
         try {
-            log = ReadRunLog(a.resume, a.json);
+            // Read and appended to through one descriptor: the file resumed is the file that was read.
+            output = OpenRegularFile(a.resume, O_RDWR | O_APPEND);
+            log = ReadRunLog(output.get(), a.resume, a.json);
         } catch (const std::exception& e) {
             throw UsageError(std::string("--resume: ") + e.what());
         }
@@ -214,16 +232,24 @@ int RunArena(ArenaArgs& a)
             if (a.json)
                 full.push_back(log.lines[i]);
         }
-        // Cut a torn last line, so that new lines start on a line of their own.
-        out = open(a.resume.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
-        if (out < 0 || ftruncate(out, static_cast<off_t>(log.completeBytes)) != 0)
-            throw UsageError("--resume: " + a.resume + " cannot be written");
+        // Cut a torn last line and end a header that lacks its end, so that
+        // new lines start on a line of their own.
+        if (ftruncate(output.get(), static_cast<off_t>(log.completeBytes)) != 0 ||
+            (log.headerUnended && !WriteWhole(output.get(), "\n")))
+            throw UsageError("--resume: " + a.resume + " cannot be written: " + std::strerror(errno));
+        out = output.get();
     } else if (a.jsonl == "-") {
         out = STDOUT_FILENO;
     } else if (!a.jsonl.empty()) {
-        out = open(a.jsonl.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-        if (out < 0)
-            throw UsageError("--jsonl: " + a.jsonl + " cannot be written");
+        // Emptied only once it is known to be none of the run's inputs.
+        output = FileDescriptor(open(a.jsonl.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY, 0644));
+        if (output.get() < 0)
+            throw UsageError("--jsonl: " + a.jsonl + " cannot be written: " + std::strerror(errno));
+        RefuseInputAsOutput("--jsonl", a.jsonl, IdentityOf(output.get()), a.linear);
+        struct stat st {};
+        if (fstat(output.get(), &st) == 0 && S_ISREG(st.st_mode) && ftruncate(output.get(), 0) != 0)
+            throw UsageError("--jsonl: " + a.jsonl + " cannot be written: " + std::strerror(errno));
+        out = output.get();
     }
     std::mutex writing;
     std::string writeError;  // the first failed write's reason
@@ -232,7 +258,7 @@ int RunArena(ArenaArgs& a)
         if (out < 0)
             return;
         std::lock_guard<std::mutex> lock(writing);
-        if (writeError.empty() && !WriteWhole(out, line.dump() + "\n")) {
+        if (writeError.empty() && !WriteWhole(out, JsonText(line) + "\n")) {
             writeError = std::strerror(errno);
             writeBroken = true;
         }
@@ -288,7 +314,7 @@ int RunArena(ArenaArgs& a)
             emit(line);
             {
                 std::lock_guard<std::mutex> lock(recording);
-                games.push_back(ParseGameLine(line));
+                games.push_back(ParseGameLine(line, static_cast<int>(contestants.size())));
                 if (a.json)
                     full.push_back(line);
             }
@@ -326,7 +352,7 @@ int RunArena(ArenaArgs& a)
 
     const Json summary = Summarise(header, games, {part}, elapsed(), a.threads);
     emit(summary);
-    if (out >= 0 && out != STDOUT_FILENO && close(out) != 0 && writeError.empty())
+    if (!output.Close() && writeError.empty())
         writeError = std::strerror(errno);
     if (!writeError.empty())
         throw RunFailure((a.resume.empty() ? a.jsonl : a.resume) + " could not be written: " + writeError);
@@ -351,7 +377,7 @@ int RunArena(ArenaArgs& a)
                 game.erase(key);
             j["evaluators"][c]["games"].push_back(std::move(game));
         }
-        text = j.dump() + "\n";
+        text = JsonText(j) + "\n";
     } else {
         text = FormatTable(header, summary);
         if (StopRequested())
@@ -373,7 +399,7 @@ CommandRun AddArenaCommand(CLI::App& app)
                  "game with their spread and 95 % interval, and a paired comparison of every two evaluators on the "
                  "same seeds. SIGINT, SIGTERM or SIGHUP stops the games at their next display point and prints those that "
                  "finished, marked incomplete with the seeds that are missing; a second signal ends it at once.");
-    sub->add_option("--games", args->games, "games per evaluator (default 20)")->check(IntegerIn(1, 1000000));
+    sub->add_option("--games", args->games, "games per evaluator (default 20)")->check(IntegerIn(1, kMaxArenaGames));
     sub->add_option("--seed", args->seed, "seed of the first game (default 1); the last game's seed is at most 4294967295")
         ->check(IntegerIn(0, 0xFFFFFFFFLL));
     sub->add_option("--pieces", args->pieces, "placements after which a game stops (default 100000)")

@@ -1,5 +1,6 @@
 #include "tools/cli/arena_log.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <openssl/evp.h>
@@ -11,12 +12,14 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <limits>
 #include <map>
 #include <set>
 #include <sstream>
 #include <stdexcept>
 
 #include "tools/cli/cli_options.h"
+#include "tools/cli/safe_files.h"
 #include "tools/cli/statistics.h"
 
 SeedRange ShardOf(long long first, long long games, int index, int count)
@@ -53,70 +56,216 @@ std::string HeaderMismatch(const Json& a, const Json& b, bool compareShard)
         if (!inA || !inB)
             return key + " is missing in one of them";
         // Key order is not part of the run.
-        if (nlohmann::json::parse(a.at(key).dump()) != nlohmann::json::parse(b.at(key).dump()))
-            return key + " differs: " + a.at(key).dump() + " against " + b.at(key).dump();
+        // Compared as written, so that a name that is not UTF-8 matches its
+        // replaced form in a file.
+        const std::string textA = JsonText(a.at(key)), textB = JsonText(b.at(key));
+        if (nlohmann::json::parse(textA) != nlohmann::json::parse(textB))
+            return key + " differs: " + textA + " against " + textB;
     }
     return {};
 }
 
-GameLine ParseGameLine(const Json& line)
+namespace {
+
+// A value of a run file's record, checked for its type and range before
+// use: the library's own conversions would wrap 2147483648 to -2^31 and
+// read 1.5 as 1.
+const Json& Field(const Json& object, const char* key)
+{
+    const auto it = object.find(key);
+    if (it == object.end())
+        throw std::runtime_error(std::string("no \"") + key + "\"");
+    return *it;
+}
+
+// Numbers are shown as they stand; anything else only by its type, as the
+// text of a deeply nested value could be long.
+std::string Shown(const Json& value) { return value.is_number() ? value.dump() : value.type_name(); }
+
+long long IntegerField(const Json& object, const char* key, long long lo, long long hi)
+{
+    const Json& value = Field(object, key);
+    bool inRange = false;
+    long long n = 0;
+    if (value.is_number_unsigned()) {
+        const uint64_t u = value.get<uint64_t>();
+        inRange = hi >= 0 && u <= static_cast<uint64_t>(hi) && static_cast<long long>(u) >= lo;
+        n = static_cast<long long>(u);
+    } else if (value.is_number_integer()) {
+        n = value.get<int64_t>();
+        inRange = n >= lo && n <= hi;
+    }
+    if (!inRange)
+        throw std::runtime_error(std::string("\"") + key + "\" must be a whole number in " + std::to_string(lo) +
+                                 ".." + std::to_string(hi) + ", not " + Shown(value));
+    return n;
+}
+
+const Json& TypedField(const Json& object, const char* key, Json::value_t type, const char* typeName)
+{
+    const Json& value = Field(object, key);
+    if (value.type() != type)
+        throw std::runtime_error(std::string("\"") + key + "\" must be " + typeName + ", not " + Shown(value));
+    return value;
+}
+
+double SecondsField(const Json& object, const char* key)
+{
+    if (!object.contains(key))
+        return 0;
+    const Json& value = Field(object, key);
+    const double seconds = value.is_number() ? value.get<double>() : -1;
+    if (!(seconds >= 0 && std::isfinite(seconds)))
+        throw std::runtime_error(std::string("\"") + key + "\" must be a number of seconds, not " + Shown(value));
+    return seconds;
+}
+
+constexpr long long kIntMax = std::numeric_limits<int>::max();
+constexpr long long kLastSeed = 0xFFFFFFFFLL;
+
+// Every value of a header that merge and the table use.
+void CheckHeader(const Json& header)
+{
+    const Json& seeds = TypedField(header, "seeds", Json::value_t::object, "an object");
+    const long long first = IntegerField(seeds, "first", 0, kLastSeed);
+    const long long games = IntegerField(seeds, "games", 1, kMaxArenaGames);
+    if (first + games - 1 > kLastSeed)
+        throw std::runtime_error("\"seeds\" run past the last seed, " + std::to_string(kLastSeed));
+    const Json& shard = TypedField(header, "shard", Json::value_t::object, "an object");
+    const long long count = IntegerField(shard, "count", 1, kIntMax);
+    const long long index = IntegerField(shard, "index", 0, count - 1);
+    const SeedRange part = ShardOf(first, games, static_cast<int>(index), static_cast<int>(count));
+    if (IntegerField(shard, "first", 0, kLastSeed) != part.first ||
+        IntegerField(shard, "last", -1, kLastSeed) != part.last)
+        throw std::runtime_error("\"shard\" does not hold part " + std::to_string(index) + " of " +
+                                 std::to_string(count) + " of its seeds");
+    const Json& rules = TypedField(header, "rules", Json::value_t::object, "an object");
+    for (const char* key : {"width", "height", "keepHeight", "emptyPerLine", "pieces"})
+        IntegerField(rules, key, 0, kIntMax);
+    TypedField(rules, "disable", Json::value_t::string, "text");
+    const Json& contestants = TypedField(header, "contestants", Json::value_t::array, "a list");
+    if (contestants.empty())
+        throw std::runtime_error("no contestants");
+    for (const Json& c : contestants) {
+        if (!c.is_object())
+            throw std::runtime_error("a contestant that is not an object");
+        TypedField(c, "label", Json::value_t::string, "text");
+        TypedField(c, "evaluator", Json::value_t::string, "text");
+    }
+}
+
+// Records are a few levels deep; a line nested deeper is no record, and is
+// refused before the parser builds (and the checks would print) it.
+constexpr int kMaxNesting = 16;
+
+bool NestedTooDeep(const std::string& line)
+{
+    int depth = 0;
+    bool inString = false;
+    for (size_t i = 0; i < line.size(); ++i) {
+        const char c = line[i];
+        if (inString) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > kMaxNesting)
+                return true;
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+GameLine ParseGameLine(const Json& line, int contestants)
 {
     GameLine g;
-    g.contestant = line.at("contestant").get<int>();
-    g.seed = line.at("seed").get<long long>();
-    g.lines = line.at("lines").get<int>();
-    g.placements = line.at("placements").get<int>();
-    g.gameOver = line.at("gameOver").get<bool>();
-    g.cpuSeconds = line.value("cpuSeconds", 0.0);
+    g.contestant = static_cast<int>(IntegerField(line, "contestant", 0, contestants - 1));
+    g.seed = IntegerField(line, "seed", 0, kLastSeed);
+    g.lines = static_cast<int>(IntegerField(line, "lines", 0, kIntMax));
+    g.placements = static_cast<int>(IntegerField(line, "placements", 0, kIntMax));
+    g.gameOver = TypedField(line, "gameOver", Json::value_t::boolean, "true or false").get<bool>();
+    g.cpuSeconds = SecondsField(line, "cpuSeconds");
     return g;
 }
 
 RunLog ReadRunLog(const std::string& path, bool keepLines)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        throw std::runtime_error(path + ": cannot be read");
-    // Line by line: a long run's file need not fit in memory.
+    const FileDescriptor fd = OpenRegularFile(path, O_RDONLY);
+    return ReadRunLog(fd.get(), path, keepLines);
+}
+
+RunLog ReadRunLog(int fd, const std::string& name, bool keepLines, size_t lineLimit)
+{
+    // Line by line, each bounded: a long run's file need not fit in memory,
+    // and a file that is no run file is refused within the limit.
+    LineReader reader(fd, lineLimit);
     RunLog log;
     uint64_t at = 0;
     int lineNumber = 0;
-    for (std::string line; std::getline(in, line);) {
+    auto refuse = [&](const std::string& why) {
+        throw std::runtime_error(name + ":" + std::to_string(lineNumber) + ": " + why);
+    };
+    std::string line;
+    for (bool whole = true;;) {
         ++lineNumber;
-        const bool whole = !in.eof();
-        Json j;
         try {
+            if (!reader.Next(line, whole))
+                break;
+        } catch (const std::exception& e) {
+            refuse(e.what());
+        }
+        Json j;
+        bool parsed = false;
+        try {
+            if (NestedTooDeep(line))
+                throw std::runtime_error("nested more than " + std::to_string(kMaxNesting) + " levels deep");
             j = Json::parse(line);
-            if (!j.is_object() || !j.contains("type"))
+            parsed = true;
+            if (!j.is_object())
                 throw std::runtime_error("not a record");
-            const std::string type = j.at("type").get<std::string>();
+            const std::string type = TypedField(j, "type", Json::value_t::string, "text").get<std::string>();
             if (lineNumber == 1 && type != "header")
                 throw std::runtime_error("no header");
             if (type == "header") {
                 if (lineNumber != 1)
                     throw std::runtime_error("a second header");
+                CheckHeader(j);
                 log.header = j;
-                WholeRange(j);
-                ShardRange(j);
-                j.at("contestants").at(0);
             } else if (type == "game") {
-                log.games.push_back(ParseGameLine(j));
+                log.games.push_back(ParseGameLine(j, static_cast<int>(log.header.at("contestants").size())));
                 if (keepLines)
                     log.lines.push_back(j);
             } else if (type == "summary") {
-                log.seconds = j.value("seconds", 0.0);
-                log.threads = j.value("threads", 0);
+                log.seconds = SecondsField(j, "seconds");
+                log.threads = j.contains("threads") ? static_cast<int>(IntegerField(j, "threads", 0, kIntMax)) : 0;
             } else {
-                throw std::runtime_error("unknown record type " + type);
+                throw std::runtime_error("unknown record type " + JsonText(j.at("type")));
             }
         } catch (const std::exception& e) {
-            // A line cut short by a killed run: only ever the last one.
-            if (!whole) {
+            // A line cut short by a killed run: only ever the last one. A
+            // header cut short leaves no run to resume.
+            if (!whole && lineNumber > 1) {
                 log.tornTail = true;
                 break;
             }
-            throw std::runtime_error(path + ":" + std::to_string(lineNumber) + ": " + e.what());
+            refuse(lineNumber == 1 && !whole && !parsed ? std::string("the header line is cut short: ") + e.what()
+                                                        : e.what());
         }
         if (!whole) {
+            if (lineNumber == 1) {
+                // The header whole but for its end: kept, and ended by
+                // whoever appends to the file.
+                log.completeBytes = line.size();
+                log.headerUnended = true;
+                break;
+            }
             // A last line whole but for its end: still torn, replayed.
             if (j.at("type") == "game") {
                 log.games.pop_back();
@@ -130,7 +279,7 @@ RunLog ReadRunLog(const std::string& path, bool keepLines)
         log.completeBytes = at;
     }
     if (log.header.is_null())
-        throw std::runtime_error(path + ": no header line");
+        throw std::runtime_error(name + ": no header line");
     return log;
 }
 
@@ -208,7 +357,7 @@ Json Summarise(const Json& header, std::vector<GameLine> games, const std::vecto
         e["stdDevLines"] = s.stdDev;
         e["ci95Low"] = s.ciLow;
         e["ci95High"] = s.ciHigh;
-        e["medianLines"] = !k ? 0 : k % 2 ? sorted[k / 2] : (sorted[k / 2 - 1] + sorted[k / 2]) / 2.0;
+        e["medianLines"] = !k ? 0 : k % 2 ? sorted[k / 2] : (0.0 + sorted[k / 2 - 1] + sorted[k / 2]) / 2;
         e["minLines"] = k ? sorted.front() : 0;
         e["maxLines"] = k ? sorted.back() : 0;
         e["gameOverShare"] = k ? static_cast<double>(over) / k : 0;

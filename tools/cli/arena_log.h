@@ -5,6 +5,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "tools/cli/json_text.h"
+
 // The arena's record of a run, one JSON object per line:
 //   {"type":"header", version, rules, seeds, shard, contestants}
 //     a contestant: {"label", "source", "evaluator": its name, ...}; a kind
@@ -43,7 +45,9 @@ struct GameLine {
     double cpuSeconds = 0;
 };
 
-GameLine ParseGameLine(const Json& line);
+// A game line's values, checked for type and range against a run of
+// `contestants` contestants; throws std::runtime_error saying which is wrong.
+GameLine ParseGameLine(const Json& line, int contestants);
 
 struct RunLog {
     Json header;
@@ -53,11 +57,22 @@ struct RunLog {
     int threads = 0;
     uint64_t completeBytes = 0;   // up to the end of the last whole line
     bool tornTail = false;        // a last line without its end, ignored
+    bool headerUnended = false;   // the header alone, without its '\n': kept
 };
 
-// Reads a run file; throws std::runtime_error naming the file and line for
-// anything but a torn last line.
+// The games of a run per contestant (the arena's --games range), so that a
+// header's seed range stays within what a run can hold.
+inline constexpr int kMaxArenaGames = 1000000;
+
+// A run-file line is a header or a game: far below this. Longer lines are refused.
+inline constexpr size_t kRunLineLimit = 1 << 20;
+
+// Reads a run file, which must be a regular file; throws std::runtime_error
+// naming the file and line for anything but a torn last line: a value of
+// the wrong type or out of its range, a line past kRunLineLimit.
 RunLog ReadRunLog(const std::string& path, bool keepLines = false);
+// The same from an open descriptor's current offset; name is for messages.
+RunLog ReadRunLog(int fd, const std::string& name, bool keepLines = false, size_t lineLimit = kRunLineLimit);
 
 // The summary object of the games of one run (any order); `expected` are
 // the seeds every contestant should have played.

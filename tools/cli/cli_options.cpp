@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <limits>
 #include <sstream>
 
 #include "ai/plugins.h"
@@ -51,6 +52,22 @@ CLI::Validator IntegerIn(long long lo, long long hi)
             return {};
         },
         "");
+}
+
+ShardSpec ParseShard(const std::string& text)
+{
+    const size_t slash = text.find('/');
+    auto number = [&](size_t from, size_t to, long long& value) {
+        if (from == to || text.find_first_not_of("0123456789", from) < to)
+            return false;
+        const auto [stop, error] = std::from_chars(text.data() + from, text.data() + to, value);
+        return error == std::errc() && stop == text.data() + to && value <= std::numeric_limits<int>::max();
+    };
+    long long index = 0, count = 0;
+    if (slash == std::string::npos || !number(0, slash, index) || !number(slash + 1, text.size(), count) ||
+        index >= count)
+        throw UsageError("--shard: \"" + text + "\" is not I/N with 0 <= I < N");
+    return {static_cast<int>(index), static_cast<int>(count)};
 }
 
 BoardText ReadBoardFromStdin()

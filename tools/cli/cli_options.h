@@ -35,6 +35,13 @@ inline constexpr int kExitRefused = 2;
 // again with RequireRange when the command runs.
 CLI::Validator IntegerIn(long long lo, long long hi);
 
+// The I and N of --shard "I/N": each decimal digits only (no sign, no
+// space), 0 <= I < N, N within an int; else UsageError.
+struct ShardSpec {
+    int index = 0, count = 1;
+};
+ShardSpec ParseShard(const std::string& text);
+
 // Standard input holds more than this: not a board (at most 40 lines of 20
 // cells with their line ends, and blank lines after them).
 inline constexpr size_t kBoardInputLimit = 4096;

@@ -7,6 +7,7 @@
 #include "engine/settings.h"
 #include "tools/cli/cli_options.h"
 #include "tools/cli/commands.h"
+#include "tools/cli/json_text.h"
 
 namespace {
 
@@ -27,7 +28,7 @@ int RunEvaluate(const EvaluateArgs& a)
     LoadBoardText(text, board);
     nlohmann::ordered_json out;
     out["score"] = EvaluateSelected(a.evaluator, board, a.firstCleared, a.secondCleared, a.lowestHeight);
-    std::cout << out.dump() << "\n";
+    std::cout << JsonText(out) << "\n";
     return 0;
 }
 

@@ -58,7 +58,7 @@ int RunMerge(const MergeArgs& a)
         seconds += log.seconds;
     }
     const Json summary = Summarise(first, games, {WholeRange(first)}, seconds, 0);
-    const std::string text = a.json ? summary.dump() + "\n" : FormatTable(first, summary);
+    const std::string text = a.json ? JsonText(summary) + "\n" : FormatTable(first, summary);
     PrintResult(text);
     return 0;
 }

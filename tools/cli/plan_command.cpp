@@ -8,6 +8,7 @@
 #include "platform/random.h"
 #include "tools/cli/cli_options.h"
 #include "tools/cli/commands.h"
+#include "tools/cli/json_text.h"
 
 namespace {
 
@@ -56,7 +57,7 @@ int RunPlan(const PlanArgs& a)
     out["columnOffset"] = plan.columnOffset;
     out["rotationCode"] = plan.rotationCode;
     out["randCalls"] = krv::RandCalls() - before;
-    std::cout << out.dump() << "\n";
+    std::cout << JsonText(out) << "\n";
     return 0;
 }
 

@@ -5,6 +5,7 @@
 #include "tools/cli/commands.h"
 #include "tools/cli/game_run.h"
 #include "tools/cli/game_settings_options.h"
+#include "tools/cli/json_text.h"
 
 namespace {
 
@@ -21,7 +22,7 @@ int RunPlay(const PlayArgs& a)
     options.pieces = a.pieces;
     options.settings = a.game.ToSettings();
     const PlayResult result = PlayGame(options, &stopRequested);
-    std::cout << ToJson(result).dump() << "\n";
+    std::cout << JsonText(ToJson(result)) << "\n";
     return 0;
 }
 

@@ -10,6 +10,7 @@
 #include "platform/module_loader.h"
 #include "tools/cli/cli_options.h"
 #include "tools/cli/commands.h"
+#include "tools/cli/json_text.h"
 
 namespace {
 
@@ -53,7 +54,7 @@ int RunPlugins(const PluginsArgs& a, bool folderGiven)
             }
             out["files"].push_back(f);
         }
-        std::printf("%s\n", out.dump().c_str());
+        std::printf("%s\n", JsonText(out).c_str());
     } else {
         std::printf("%s\n", folder.c_str());
         if (!exists)
