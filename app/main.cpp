@@ -15,6 +15,10 @@ int main(int argc, char** argv)
     QApplication qt(argc, argv);
     QApplication::setOrganizationName(QString::fromUtf8(krv::kProfileOrganization));
     QApplication::setApplicationName(QString::fromUtf8(krv::kProfileApplication));
+    // Ties the window to its launcher entry (net.halverd.Kravona.desktop):
+    // the Wayland app id and the X11 hints; the X11 class is the
+    // application name, "Kravona", as the entry's StartupWMClass says.
+    QGuiApplication::setDesktopFileName(QStringLiteral("net.halverd.Kravona"));
     if (!theKravonaApp.InitInstance())
         return 1;
     return theKravonaApp.ExitInstance(QApplication::exec());
