@@ -54,6 +54,19 @@ std::optional<int> AnswerInfoOptions(int argc, char** argv)
     return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
 }
 
+QString FileArgument(const QStringList& arguments)
+{
+    bool options = true;
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        const QString& a = arguments.at(i);
+        if (options && a == QLatin1String("--"))
+            options = false;
+        else if (!options || !a.startsWith(QLatin1Char('-')) || a == QLatin1String("-"))
+            return a;
+    }
+    return QString();
+}
+
 void PreferX11Platform()
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))

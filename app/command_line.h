@@ -1,11 +1,17 @@
 #pragma once
 #include <optional>
 
+#include <QStringList>
+
 // What the program does before it needs a display.
 
 // --help and --version: prints the answer and gives the exit code; nothing
 // when neither was asked for.
 std::optional<int> AnswerInfoOptions(int argc, char** argv);
+
+// The FILE of `kravona [OPTION...] [FILE]`: the first argument after the
+// program's name that is no option ("--" ends the options). Empty when none.
+QString FileArgument(const QStringList& arguments);
 
 // The X11 platform, through XWayland under a Wayland session: the lock-key
 // indicators, dialog placement and the external driving all need X11. A

@@ -87,6 +87,13 @@ bool CKravonaApp::InitInstance()
     view_->OnInitialUpdate();
 
     SetupPlugins();
+    if (!fileToOpen.isEmpty()) {
+        if (QFileInfo(fileToOpen).isFile())
+            OpenFileName(fileToOpen);
+        else
+            std::fprintf(stderr, "kravona: %s is not a file; the document stays untitled\n",
+                         qUtf8Printable(fileToOpen));
+    }
     sessionQuit_ = std::make_unique<SessionQuit>(frame_);
     frame_->show();
     frame_->activateWindow();
@@ -140,8 +147,12 @@ void CKravonaApp::OnFileNew()
 void CKravonaApp::OnFileOpen()
 {
     const QString path = AskFileName(frame_, false, QString());
-    if (path.isEmpty())
-        return;
+    if (!path.isEmpty())
+        OpenFileName(path);
+}
+
+void CKravonaApp::OpenFileName(const QString& path)
+{
     // The document reads nothing of the file; only the name is taken.
     SetPathName(path);
     savedHere_ = false;

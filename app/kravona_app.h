@@ -41,6 +41,9 @@ public:
 
     KeyBindings keys;
     QStringList recentFiles;  // most recent first, at most four
+    // The FILE of the command line: InitInstance takes its name as the
+    // document's, as the file menu's Open would. Empty when none was given.
+    QString fileToOpen;
 
     CKravonaDoc& Doc() { return *doc_; }
     CDocShell& Shell();
@@ -49,6 +52,7 @@ public:
 
 private:
     void SetPathName(const QString& path);
+    void OpenFileName(const QString& path);
     void AddToRecentFiles(const QString& path);
 
     std::unique_ptr<krv::QSettingsProfileStore> store_;

@@ -19,6 +19,7 @@ int main(int argc, char** argv)
     // the Wayland app id and the X11 hints; the X11 class is the
     // application name, "Kravona", as the entry's StartupWMClass says.
     QGuiApplication::setDesktopFileName(QStringLiteral("net.halverd.Kravona"));
+    theKravonaApp.fileToOpen = FileArgument(QApplication::arguments());
     if (!theKravonaApp.InitInstance())
         return 1;
     return theKravonaApp.ExitInstance(QApplication::exec());

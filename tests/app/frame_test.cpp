@@ -34,6 +34,7 @@ private slots:
     void newDocumentEndsGameAndRefits();
     void drivingCommandRefitsWithoutReset();
     void openAndSaveTouchOnlyNames();
+    void fileOfTheCommandLineNamesTheDocument();
     void pluginNamesReplaceTexts();
     void hostReadsTheSettingsFileAfresh();
 };
@@ -246,6 +247,26 @@ void FrameTest::drivingCommandRefitsWithoutReset()
     QVERIFY(std::memcmp(&doc.board, &board, sizeof board) == 0);
     QVERIFY(std::memcmp(&doc.lineStats, &stats, sizeof stats) == 0);
     QVERIFY(conf.remove());
+}
+
+void FrameTest::fileOfTheCommandLineNamesTheDocument()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("level.krv"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("kept");
+    file.close();
+    {
+        Shell shell(path);
+        QCOMPARE(shell.app->Frame()->windowTitle(), QStringLiteral("Kravona - level.krv"));
+        QCOMPARE(shell.app->recentFiles, QStringList{path});
+    }
+    QCOMPARE(QFileInfo(path).size(), qint64(4));  // read and written by nobody
+    // A name that is no file leaves the document untitled.
+    Shell shell(dir.filePath(QStringLiteral("missing.krv")));
+    QCOMPARE(shell.app->Frame()->windowTitle(), QStringLiteral("Kravona - 无标题"));
+    QVERIFY(shell.app->recentFiles.isEmpty());
 }
 
 void FrameTest::openAndSaveTouchOnlyNames()

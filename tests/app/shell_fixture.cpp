@@ -7,7 +7,7 @@
 #include "app/main_frame.h"
 #include "engine/settings.h"
 
-Shell::Shell()
+Shell::Shell(const QString& file)
 {
     // A first run: no settings file from an earlier test.
     const QString config = qEnvironmentVariable("XDG_CONFIG_HOME");
@@ -17,6 +17,7 @@ Shell::Shell()
     theSettings = Settings{};
     ClearPluginSlots();
     app = std::make_unique<CKravonaApp>();
+    app->fileToOpen = file;
     if (!app->InitInstance())
         qFatal("InitInstance failed");
     app->Frame()->activateWindow();

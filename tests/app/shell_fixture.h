@@ -12,7 +12,8 @@
 // A started program: settings at their first-run values, no plug-ins,
 // the window shown and active.
 struct Shell {
-    Shell();
+    // `file` as the FILE of the command line.
+    explicit Shell(const QString& file = QString());
     ~Shell();
     std::unique_ptr<CKravonaApp> app;
     CKravonaDoc& Doc() { return app->Doc(); }

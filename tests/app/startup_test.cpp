@@ -15,6 +15,7 @@ private slots:
     void x11UnlessThePlatformWasChosen();
     void languageFromTheLocale_data();
     void languageFromTheLocale();
+    void fileFromTheCommandLine();
 };
 
 void StartupTest::infoOptionsNeedNoDisplay_data()
@@ -86,6 +87,23 @@ void StartupTest::languageFromTheLocale()
     QFETCH(QStringList, languages);
     QFETCH(int, chosen);
     QCOMPARE(int(Translations::Choose(languages)), chosen);
+}
+
+void StartupTest::fileFromTheCommandLine()
+{
+    const struct {
+        QStringList arguments;
+        const char* file;
+    } cases[] = {
+        {{"kravona"}, ""},
+        {{"kravona", "game.krv"}, "game.krv"},
+        {{"kravona", "-x", "game.krv", "other.krv"}, "game.krv"},
+        {{"kravona", "--", "-odd name"}, "-odd name"},
+        {{"kravona", "-"}, "-"},
+        {{"kravona", "--only-options"}, ""},
+    };
+    for (const auto& c : cases)
+        QCOMPARE(FileArgument(c.arguments), QString::fromUtf8(c.file));
 }
 
 QTEST_GUILESS_MAIN(StartupTest)
