@@ -17,7 +17,15 @@ public:
     int keys[kKeyCount] = {};
 
     KeyCaptureEdit* Control(KeyIndex index) const { return controls_[index]; }
+    QPushButton* DefaultsButton() const { return defaultsButton_; }
 
+    // What is wrong with a set of keys, in words for the user: a key bound
+    // to two actions, or one a menu shortcut takes before the game sees it.
+    // Empty when nothing is.
+    static QString KeyProblem(const int (&values)[kKeyCount]);
+
+    // OK asks first when the keys have a problem.
+    void accept() override;
     void done(int result) override;
 
 protected:
@@ -26,5 +34,6 @@ protected:
 private:
     KeyCaptureEdit* controls_[kKeyCount] = {};
     QPushButton* okButton_ = nullptr;
+    QPushButton* defaultsButton_ = nullptr;
     bool initialised_ = false;
 };

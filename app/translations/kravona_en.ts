@@ -58,6 +58,22 @@
         <source>自动操作时立刻到位</source>
         <translation>Arrive at once (automatic play)</translation>
     </message>
+    <message>
+        <source>默认按键</source>
+        <translation>Defaults</translation>
+    </message>
+    <message>
+        <source>%1 键同时设给了“%2”和“%3”，只有“%2”会起作用。</source>
+        <translation>The %1 key is set for both “%2” and “%3”; only “%2” will work.</translation>
+    </message>
+    <message>
+        <source>%1 键是菜单命令“%2”的快捷键，“%3”收不到它。</source>
+        <translation>The %1 key is the shortcut of the menu command “%2”; “%3” will never get it.</translation>
+    </message>
+    <message>
+        <source>仍然使用这些按键吗？</source>
+        <translation>Keep these keys anyway?</translation>
+    </message>
 </context>
 <context>
     <name>CKravonaApp</name>

@@ -47,6 +47,8 @@ private slots:
     void optionsDefaultsThenCancel();
     void keyDialogRoundTrip();
     void keyNamesFitTheirFields();
+    void keyProblems();
+    void keyDialogWarnsThenOffersTheDefaults();
     void progressDialogAbortsFourWays();
     void progressDialogSpeedKeys();
     void aboutBox();
@@ -242,6 +244,77 @@ void DialogsTest::keyDialogRoundTrip()
     const int column = shell.Doc().board.current.column;
     QTest::keyClick(shell.app->View(), Qt::Key_A);
     QCOMPARE(shell.Doc().board.current.column, column - 1);
+}
+
+void DialogsTest::keyProblems()
+{
+    using D = CKeySettingsDlg;
+    const KeyBindings first;
+    const struct {
+        const char* what;
+        int index;  // the key changed from the first run's
+        int value;
+        QStringList said;  // empty: no problem
+    } cases[] = {
+        {"the first run's keys", D::kLeft, first.KeyLeft, {}},
+        {"a letter", D::kRotateC, 0x41, {}},
+        {"a key not set", D::kDrop, 0, {}},
+        {"Left twice", D::kRight, 0x25, {"Left", "“左”", "“右”"}},
+        // only the low byte names the key
+        {"Left with a flag", D::kArriveAtOnce, 0x0825, {"Left", "“左”", "“自动操作时立刻到位”"}},
+        {"the add-a-row shortcut", D::kDrop, 0x31, {"1 键", "“增加一行”", "“下落到底”"}},
+        {"the automatic play shortcut", D::kDown, 0x74, {"F5", "“自动操作生效”"}},
+        {"the pause shortcut", D::kRotateCC, 0x13, {"Pause", "“暂停/继续游戏”"}},
+    };
+    for (const auto& c : cases) {
+        int values[D::kKeyCount] = {first.KeyLeft,    first.KeyRight,    first.KeyDown,        first.KeyDrop,
+                                    first.KeyRotateC, first.KeyRotateCC, first.KeyArriveAtOnce};
+        values[c.index] = c.value;
+        const QString problem = D::KeyProblem(values);
+        QVERIFY2(problem.isEmpty() == c.said.isEmpty(), qPrintable(QLatin1String(c.what) + QStringLiteral(": ") + problem));
+        for (const QString& part : c.said)
+            QVERIFY2(problem.contains(part), qPrintable(QLatin1String(c.what) + QStringLiteral(": ") + problem));
+    }
+}
+
+void DialogsTest::keyDialogWarnsThenOffersTheDefaults()
+{
+    Shell shell;
+    KeyBindings& keys = shell.app->keys;
+    keys.KeyRight = 0x44;  // D
+    QString warning;
+    bool openAfterNo = false;
+    QString rightAfterDefaults;
+    WhenModal<CKeySettingsDlg>([&](CKeySettingsDlg* dlg) {
+        QTest::keyClick(dlg->Control(CKeySettingsDlg::kDrop), Qt::Key_Left);
+        // OK warns about Left being set twice; "No" goes back to the dialog.
+        WhenModal<QMessageBox>([&](QMessageBox* box) {
+            warning = box->text();
+            box->button(QMessageBox::No)->click();
+        });
+        QTest::mouseClick(Button(dlg, "OK"), Qt::LeftButton);
+        openAfterNo = dlg->isVisible();
+        // The default keys come back into the controls, and OK takes them
+        // without a word.
+        QTest::mouseClick(dlg->DefaultsButton(), Qt::LeftButton);
+        rightAfterDefaults = dlg->Control(CKeySettingsDlg::kRight)->text();
+        QTest::mouseClick(Button(dlg, "OK"), Qt::LeftButton);
+    });
+    shell.app->Shell().OnKeySettings();
+    QVERIFY2(warning.contains(QStringLiteral("“左”")) && warning.contains(QStringLiteral("“下落到底”")), qPrintable(warning));
+    QVERIFY(openAfterNo);
+    QCOMPARE(rightAfterDefaults, QStringLiteral("Right"));
+    const KeyBindings first;
+    QVERIFY(std::memcmp(&keys, &first, sizeof keys) == 0);
+
+    // "Yes" keeps the keys as they are.
+    WhenModal<CKeySettingsDlg>([&](CKeySettingsDlg* dlg) {
+        QTest::keyClick(dlg->Control(CKeySettingsDlg::kDrop), Qt::Key_1);
+        WhenModal<QMessageBox>([](QMessageBox* box) { box->button(QMessageBox::Yes)->click(); });
+        QTest::mouseClick(Button(dlg, "OK"), Qt::LeftButton);
+    });
+    shell.app->Shell().OnKeySettings();
+    QCOMPARE(keys.KeyDrop, 0x31);
 }
 
 void DialogsTest::keyNamesFitTheirFields()
