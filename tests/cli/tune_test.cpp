@@ -2,6 +2,7 @@
 // a log and a checkpoint into a folder of the test's own.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -51,10 +52,11 @@ protected:
                (d / "cp.json").string();
     }
 
-    int Run(const std::string& args, std::string* err = nullptr) const
+    // `wrapper` goes in front of the tool, as taskset does.
+    int Run(const std::string& args, std::string* err = nullptr, const std::string& wrapper = "") const
     {
         const std::string cmd =
-            std::string(KRAVONA_CLI) + " " + args + " >" + (dir_ / "out").string() + " 2>" + (dir_ / "err").string();
+            wrapper + std::string(KRAVONA_CLI) + " " + args + " >" + (dir_ / "out").string() + " 2>" + (dir_ / "err").string();
         const int status = std::system(cmd.c_str());
         if (err)
             *err = Read(dir_ / "err");
@@ -135,11 +137,11 @@ TEST_F(TuneRun, AnInterruptedRunResumedEndsAsAnUninterruptedOne)
 
     const fs::path checkpoint = dir_ / "cut" / "cp.json";
     const std::string args = kTinyRun + " --threads 2" + Files("cut");
-    // The child starts with SIGINT blocked, so the interrupt waits for the
-    // program's handler however slowly it starts.
+    // The child starts with SIGTERM (a batch system's stop) blocked, so it
+    // waits for the program's handler however slowly it starts.
     sigset_t interrupt, previous;
     sigemptyset(&interrupt);
-    sigaddset(&interrupt, SIGINT);
+    sigaddset(&interrupt, SIGTERM);
     sigprocmask(SIG_BLOCK, &interrupt, &previous);
     const pid_t pid = fork();
     ASSERT_GE(pid, 0);
@@ -156,11 +158,11 @@ TEST_F(TuneRun, AnInterruptedRunResumedEndsAsAnUninterruptedOne)
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (!fs::exists(checkpoint) && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    kill(pid, SIGINT);
+    kill(pid, SIGTERM);
     int status = 0;
     waitpid(pid, &status, 0);
     ASSERT_TRUE(WIFEXITED(status));
-    ASSERT_EQ(WEXITSTATUS(status), 0);
+    ASSERT_EQ(WEXITSTATUS(status), 3) << "stopped before the last generation";
     const nlohmann::json cut = nlohmann::json::parse(Read(dir_ / "cut-out"));
     ASSERT_FALSE(cut["complete"].get<bool>()) << cut;
     EXPECT_LT(Log("cut").size(), 4u);
@@ -169,6 +171,26 @@ TEST_F(TuneRun, AnInterruptedRunResumedEndsAsAnUninterruptedOne)
     ASSERT_EQ(Run("tune --threads 3 --resume " + checkpoint.string(), &err), 0) << err;
     EXPECT_EQ(Weights("cut"), Weights("whole"));
     EXPECT_EQ(Log("cut"), Log("whole"));
+}
+
+// Without --threads, as many threads as CPUs the process may run on.
+TEST_F(TuneRun, DefaultThreadsAreTheCpusItMayRunOn)
+{
+    cpu_set_t allowed;
+    ASSERT_EQ(sched_getaffinity(0, sizeof allowed, &allowed), 0);
+    std::vector<int> cpus;
+    for (int c = 0; c < CPU_SETSIZE; ++c)
+        if (CPU_ISSET(c, &allowed))
+            cpus.push_back(c);
+    if (cpus.size() < 2)
+        GTEST_SKIP() << "needs two CPUs to choose from";
+    for (const std::string& list : {std::to_string(cpus[0]), std::to_string(cpus[0]) + "," + std::to_string(cpus[1])}) {
+        std::string err;
+        ASSERT_EQ(Run(kTinyRun + Files("t" + list), &err, "taskset -c " + list + " "), 0) << err;
+        const int expected = list.find(',') == std::string::npos ? 1 : 2;
+        EXPECT_EQ(nlohmann::json::parse(Read(dir_ / "out"))["threads"], expected) << list;
+        EXPECT_NE(err.find(", " + std::to_string(expected) + " threads;"), std::string::npos) << err;
+    }
 }
 
 TEST_F(TuneRun, RefusesBadRequestsWithOneLine)

@@ -15,3 +15,9 @@ extern std::atomic<bool> stopRequested;
 void InstallStopSignals();
 
 inline bool StopRequested() { return stopRequested.load(std::memory_order_relaxed); }
+
+// The exit status of a result that is incomplete but written as far as it
+// goes: a run stopped by a signal before its last game or generation, a
+// merge whose files lack seeds. Distinct from 1 (a failure while running)
+// and 2 (a refused request), so that a batch system can retry just this.
+inline constexpr int kExitIncomplete = 3;

@@ -22,12 +22,14 @@
 #include "ai/linear_evaluator.h"
 #include "tools/cli/cli_options.h"
 #include "tools/cli/commands.h"
+#include "tools/cli/cpu_count.h"
 #include "tools/cli/game_run.h"
 #include "tools/cli/game_settings_options.h"
 #include "tools/cli/safe_files.h"
 #include "tools/cli/safe_writes.h"
 #include "tools/cli/stop_signals.h"
 #include "tools/cli/tune_checkpoint.h"
+#include "tools/cli/time_left.h"
 
 namespace {
 
@@ -270,7 +272,7 @@ int RunTune(TuneConfig c, const std::string& resume, const CommandLinePaths& giv
     }
     CheckTuneConfig(c);
     if (!threadsGiven)
-        threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+        threads = UsableCpus();
     RequireRange("--threads", threads, 1, 1024);
     const Settings base = c.game.ToSettings();
     if (resume.empty()) {
@@ -300,7 +302,10 @@ int RunTune(TuneConfig c, const std::string& resume, const CommandLinePaths& giv
                  static_cast<unsigned long long>(kFirstTuneSeed), static_cast<unsigned long long>(lastSeed));
 
     const auto runStart = std::chrono::steady_clock::now();
-    const int firstGeneration = s.generation;
+    auto clock = [] {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    };
+    TimeLeft timeLeft(static_cast<long long>(c.population) * c.games, threads);
     long long gamesPlayed = 0, placementsPlayed = 0;
     double lastBest = 0, lastMean = 0;
     nlohmann::ordered_json curve = nlohmann::ordered_json::array();
@@ -309,16 +314,17 @@ int RunTune(TuneConfig c, const std::string& resume, const CommandLinePaths& giv
         const std::vector<LinearEvaluator> evaluators(candidates.begin(), candidates.end());
         const auto genStart = std::chrono::steady_clock::now();
         const long long total = static_cast<long long>(c.population) * c.games;
+        long long doneBefore = 0;  // by the run a checkpoint was taken from
+        for (const auto& l : s.lines)
+            doneBefore += std::count_if(l.begin(), l.end(), [](long long v) { return v >= 0; });
+        timeLeft.Begin(clock(), doneBefore);
         auto tick = [&](long long done) {
             if (!bar)
                 return;
-            // Time left from this run's pace: later generations play longer games, so it is a lower bound.
-            const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - runStart).count();
-            const double part = (s.generation - firstGeneration + static_cast<double>(done) / total) /
-                                (c.generations - firstGeneration);
-            const double left = part > 0 ? elapsed / part - elapsed : 0;
-            std::fprintf(stderr, "\rgeneration %d/%d [%s] best %.1f mean %.1f  %.0f s left ", s.generation + 1,
-                         c.generations, Bar(static_cast<double>(done) / total, 20).c_str(), lastBest, lastMean, left);
+            const double left = timeLeft.Seconds(clock(), doneBefore + done, c.generations - s.generation - 1);
+            std::fprintf(stderr, "\rgeneration %d/%d [%s] best %.1f mean %.1f  %s left ", s.generation + 1,
+                         c.generations, Bar(static_cast<double>(doneBefore + done) / total, 20).c_str(), lastBest,
+                         lastMean, left < 0 ? "? s" : (std::to_string(std::lround(left)) + " s").c_str());
             std::fflush(stderr);
         };
         const GenerationOutcome o = PlayGeneration(c, base, s, evaluators, threads, tick);
@@ -328,6 +334,7 @@ int RunTune(TuneConfig c, const std::string& resume, const CommandLinePaths& giv
         s.seconds += genSeconds;
         if (!o.complete)
             break;
+        timeLeft.End(clock());
         std::vector<double> scores(candidates.size());
         for (size_t k = 0; k < candidates.size(); ++k)
             scores[k] = MeanLines(s.lines[k]);
@@ -353,9 +360,14 @@ int RunTune(TuneConfig c, const std::string& resume, const CommandLinePaths& giv
         log.Write(line.dump() + "\n");
         curve.push_back(
             {{"generation", s.generation}, {"best", lastBest}, {"mean", lastMean}, {"meanWeightsScore", scores[0]}});
-        if (!bar)
-            std::fprintf(stderr, "generation %d/%d: best %.1f mean %.1f (mean weights %.1f) %.1f s\n", s.generation,
+        if (!bar) {
+            std::fprintf(stderr, "generation %d/%d: best %.1f mean %.1f (mean weights %.1f) %.1f s", s.generation,
                          c.generations, lastBest, lastMean, scores[0], genSeconds);
+            if (s.generation < c.generations)
+                std::fprintf(stderr, ", about %.0f s left",
+                             timeLeft.Seconds(clock(), 0, c.generations - s.generation - 1));
+            std::fprintf(stderr, "\n");
+        }
     }
     if (bar)
         std::fprintf(stderr, "\r%*s\r", 90, "");
@@ -378,7 +390,7 @@ int RunTune(TuneConfig c, const std::string& resume, const CommandLinePaths& giv
     out["placementsPerSecond"] = runSeconds > 0 ? placementsPlayed / runSeconds : 0;
     out["curve"] = curve;
     std::cout << out.dump() << "\n";
-    return 0;
+    return s.generation == c.generations ? 0 : kExitIncomplete;
 }
 
 }  // namespace
@@ -394,7 +406,8 @@ CommandRun AddTuneCommand(CLI::App& app)
         "candidate by its mean lines over --games seeded games, the same seeds for every candidate of the "
         "generation, new seeds for the next one. Writes the current weights (--out) and a checkpoint after every "
         "generation and one JSON line per generation to --log. The same options give the same weights on any "
-        "thread count. Ctrl+C or SIGTERM stops soon, keeps what finished in the checkpoint; --resume goes on.");
+        "thread count. Ctrl+C or SIGTERM stops soon, keeps what finished in the checkpoint and exits with status 3 "
+        "before the last generation; --resume goes on.");
     sub->add_option("--population", c->population,
                     "candidates per generation, the current mean among them (default 50)")
         ->check(IntegerIn(4, 10000));
@@ -417,7 +430,8 @@ CommandRun AddTuneCommand(CLI::App& app)
     sub->add_option("--resume", *resume,
                     "go on from a checkpoint; its options hold, only --threads, --out and --log may be given "
                     "(by default the weights and the log go beside the checkpoint, under the run's file names)");
-    sub->add_option("--threads", *threads, "threads to play on (default: the machine's cores)")
+    sub->add_option("--threads", *threads,
+                    "threads to play on (default: the CPUs this process may run on, lowered to its cgroup's CPU quota)")
         ->check(IntegerIn(1, 1024));
     c->game.Register(*sub, false);
     return [c, resume, threads, sub] {
