@@ -399,6 +399,8 @@ TEST_F(TuneRun, ResumesOnlyACheckpointThatHoldsTogether)
          "--population x --games: 10000 x 100000 games a generation"},
         {"a spread of 1e308", [](nlohmann::json& j) { j["config"]["sigma"] = 1e308; }, "--sigma:"},
         {"a width out of range", [](nlohmann::json& j) { j["config"]["width"] = 99; }, "--width: 99"},
+        {"a line end as a piece", [](nlohmann::json& j) { j["config"]["disable"] = "\n"; },
+         "--disable: unknown piece '\\x0a'"},
         {"a weight as text", [](nlohmann::json& j) { j["mean"]["holes"] = "x"; }, "'holes' is not a finite number"},
         {"a weight past the limit", [](nlohmann::json& j) { j["mean"]["holes"] = 1e300; },
          "mean: holes is not a number within"},

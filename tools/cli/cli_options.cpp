@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <charconv>
+#include <cstdio>
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -19,7 +20,14 @@ int ParsePieceLetter(const std::string& option, const std::string& letter)
         for (int t = 0; t < kPieceTypeCount; ++t)
             if (kPieceLetters[t] == letter[0])
                 return t;
-    throw UsageError(option + ": unknown piece '" + letter + "'; use one of O S Z I L T J");
+    // Shown escaped where it is not printable, so that the refusal stays one line.
+    std::string shown;
+    for (const unsigned char ch : letter) {
+        char escaped[8];
+        std::snprintf(escaped, sizeof escaped, ch >= 0x20 && ch < 0x7f ? "%c" : "\\x%02x", ch);
+        shown += escaped;
+    }
+    throw UsageError(option + ": unknown piece '" + shown + "'; use one of O S Z I L T J");
 }
 
 void ApplyDisabledShapes(const std::string& letters, int32_t (&shapeDisable)[7])

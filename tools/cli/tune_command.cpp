@@ -420,9 +420,9 @@ CommandRun AddTuneCommand(CLI::App& app)
         ->check(IntegerIn(0, 0xFFFFFFFFLL));
     sub->add_option("--elite-share", c->eliteShare,
                     "share of the candidates the next distribution is fitted to (default 0.2)");
-    sub->add_option("--sigma", c->sigma, "starting spread of every weight (default 1)");
+    sub->add_option("--sigma", c->sigma, "starting spread of every weight, at most 1e100 (default 1)");
     sub->add_option("--noise", c->noise,
-                    "variance added to each weight's spread, fading to 0 over the run (default 0.04)");
+                    "variance added to each weight's spread, fading to 0 over the run, at most 1e200 (default 0.04)");
     sub->add_option("--out", c->out, "weights file written after every generation (default tuned.weights)");
     sub->add_option("--log", c->log, "JSON lines, one per generation, appended (default tune.jsonl)");
     sub->add_option("--checkpoint", c->checkpoint,
