@@ -64,7 +64,7 @@ void KeyCaptureEdit::keyPressEvent(QKeyEvent* event)
     default:
         break;
     }
-    const int vk = VirtualKeyFromQt(event->key(), event->modifiers());
+    const int vk = VirtualKeyOfEvent(*event);
     if (vk != 0)
         SetHotKey(vk);
     event->accept();

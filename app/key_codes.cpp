@@ -3,6 +3,9 @@
 #include <vector>
 
 #include <QCoreApplication>
+#include <QKeyEvent>
+
+#include "app/key_layout.h"
 
 namespace {
 
@@ -119,6 +122,15 @@ int VirtualKeyFromQt(int qtKey, Qt::KeyboardModifiers modifiers)
     return 0;
 }
 
+int VirtualKeyOfEvent(const QKeyEvent& event)
+{
+    if (event.nativeScanCode() != 0)
+        if (const auto layout = ActiveKeyLayoutTable())
+            if (const int vk = layout->VirtualKey(static_cast<int>(event.nativeScanCode())))
+                return vk;
+    return VirtualKeyFromQt(event.key(), event.modifiers());
+}
+
 QString HotKeyText(int value)
 {
     const int vk = VirtualKeyOf(value);
@@ -132,6 +144,11 @@ QString HotKeyText(int value)
         text += QStringLiteral("Shift + ");
     if (flags & 0x04)
         text += QStringLiteral("Alt + ");
+    if (const auto layout = ActiveKeyLayoutTable()) {
+        const QString name = layout->Name(vk);
+        if (!name.isEmpty())
+            return text + name;
+    }
     for (const KeyEntry& e : Table())
         if (e.vk == vk)
             return text + QString::fromLatin1(e.name);

@@ -10,8 +10,14 @@
 // only with Num Lock on, which Qt reports as the keypad modifier on a digit.
 int VirtualKeyFromQt(int qtKey, Qt::KeyboardModifiers modifiers);
 
+class QKeyEvent;
+// The virtual-key code of a key press: a character key's from the active
+// keyboard layout (see KeyLayoutTable), every other key's from the table.
+int VirtualKeyOfEvent(const QKeyEvent& event);
+
 // What a key-capture control shows for a stored value: the key of its low
-// byte, with the modifier names of its second byte before it; "无" for none.
+// byte, as the active layout prints it, with the modifier names of its
+// second byte before it; "无" for none.
 QString HotKeyText(int value);
 
 // The low byte of a stored code: the part that takes part in matching.

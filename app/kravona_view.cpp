@@ -5,8 +5,10 @@
 #include <QPainter>
 #include <QScreen>
 
+#include "app/command_table.h"
 #include "app/game_painter.h"
 #include "app/key_codes.h"
+#include "app/main_frame.h"
 #include "document/kravona_doc.h"
 
 CKravonaView::CKravonaView(CKravonaDoc& doc, KeyBindings& keys, QWidget* parent)
@@ -107,12 +109,36 @@ void CKravonaView::paintEvent(QPaintEvent*)
     QPainter(this).drawImage(0, 0, picture);
 }
 
+namespace {
+
+// The menu shortcut without Ctrl, Shift or Alt that a key press is, by
+// virtual key as the shortcuts are defined: on a layout whose "1" needs
+// Shift, the unshifted key of VK '1' still adds a row. 0 for none.
+int UnmodifiedAcceleratorOf(const QKeyEvent& event, int vk)
+{
+    if (vk == 0 || (event.modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+        return 0;
+    for (const Accelerator& a : AcceleratorTable()) {
+        const QKeyCombination k = a.key[0];
+        if (k.keyboardModifiers() == Qt::NoModifier && VirtualKeyFromQt(k.key(), Qt::NoModifier) == vk)
+            return a.id;
+    }
+    return 0;
+}
+
+}  // namespace
+
 void CKravonaView::keyPressEvent(QKeyEvent* event)
 {
     // Keys held with Alt are system keys: they never reach the game.
     if (event->modifiers().testFlag(Qt::AltModifier))
         return QWidget::keyPressEvent(event);
-    const int vk = VirtualKeyFromQt(event->key(), event->modifiers());
+    const int vk = VirtualKeyOfEvent(*event);
+    if (const int id = UnmodifiedAcceleratorOf(*event, vk)) {
+        if (auto* frame = qobject_cast<CMainFrame*>(window()))
+            frame->RunCommand(id);
+        return;
+    }
     if (vk != 0)
         shell_.OnKey(static_cast<uint32_t>(vk), 1, 0);
 }
@@ -120,11 +146,12 @@ void CKravonaView::keyPressEvent(QKeyEvent* event)
 bool CKravonaView::event(QEvent* event)
 {
     // The keypad's digits and operators are keys of their own, never the
-    // accelerators of the keys above the letters that Qt would take them for.
+    // accelerators of the keys above the letters that Qt would take them for;
+    // the unmodified accelerators are matched by virtual key, here.
     if (event->type() == QEvent::ShortcutOverride) {
         auto* key = static_cast<QKeyEvent*>(event);
-        const int vk = VirtualKeyFromQt(key->key(), key->modifiers());
-        if (vk >= 0x60 && vk <= 0x6F) {
+        const int vk = VirtualKeyOfEvent(*key);
+        if ((vk >= 0x60 && vk <= 0x6F) || UnmodifiedAcceleratorOf(*key, vk) != 0) {
             event->accept();
             return true;
         }

@@ -1,16 +1,61 @@
 // Key presses as virtual-key codes, and how the game keys act on the game.
+#include <memory>
+
 #include <QTest>
 
+#include <xkbcommon/xkbcommon.h>
+
 #include "app/key_codes.h"
+#include "app/key_layout.h"
 #include "app/kravona_view.h"
 #include "engine/settings.h"
 #include "shell_fixture.h"
+
+namespace {
+
+// A layout compiled from the system's keyboard descriptions, as the X
+// server would load it with setxkbmap.
+class CompiledLayout : public KeyLayout {
+public:
+    explicit CompiledLayout(const char* layout, const char* variant = "")
+    {
+        context_ = xkb_context_new(XKB_CONTEXT_NO_ENVIRONMENT_NAMES);
+        const xkb_rule_names names{"evdev", "pc105", layout, variant, ""};
+        keymap_ = context_ ? xkb_keymap_new_from_names(context_, &names, XKB_KEYMAP_COMPILE_NO_FLAGS) : nullptr;
+    }
+    ~CompiledLayout() override
+    {
+        xkb_keymap_unref(keymap_);
+        xkb_context_unref(context_);
+    }
+    bool Ok() const { return keymap_ != nullptr; }
+    uint32_t Keysym(int keycode, int level) const override
+    {
+        const xkb_keysym_t* syms = nullptr;
+        const int n = xkb_keymap_key_get_syms_by_level(keymap_, static_cast<xkb_keycode_t>(keycode), 0,
+                                                       static_cast<xkb_level_index_t>(level), &syms);
+        return n > 0 ? syms[0] : 0;
+    }
+
+private:
+    xkb_context* context_ = nullptr;
+    xkb_keymap* keymap_ = nullptr;
+};
+
+}  // namespace
+
+namespace {
+QString Hex(int v) { return QStringLiteral("0x%1").arg(v, 2, 16, QLatin1Char('0')); }
+}  // namespace
 
 class KeysTest : public QObject {
     Q_OBJECT
 private slots:
     void qtKeysMapToVirtualKeys_data();
     void qtKeysMapToVirtualKeys();
+    void layoutKeysMapToVirtualKeys_data();
+    void layoutKeysMapToVirtualKeys();
+    void everyCharacterKeyOfALayoutHasItsOwnVirtualKey();
     void gameKeysMatchTheLowByte();
     void firstBindingWinsAndZeroNeverMatches();
     void keysDoNothingUnlessRunning();
@@ -50,6 +95,82 @@ void KeysTest::qtKeysMapToVirtualKeys()
     QFETCH(int, modifiers);
     QFETCH(int, vk);
     QCOMPARE(VirtualKeyFromQt(key, Qt::KeyboardModifiers(modifiers)), vk);
+}
+
+void KeysTest::layoutKeysMapToVirtualKeys_data()
+{
+    QTest::addColumn<QString>("layout");
+    QTest::addColumn<int>("keycode");  // evdev: 10 is the key right of Esc's column, "1" on US
+    QTest::addColumn<int>("vk");
+    QTest::addColumn<QString>("name");
+    const struct {
+        const char* layout;
+        int keycode;
+        int vk;
+        const char* name;
+    } rows[] = {
+        // US: the codes the settings have always stored.
+        {"us", 10, 0x31, "1"}, {"us", 19, 0x30, "0"}, {"us", 24, 0x51, "Q"}, {"us", 38, 0x41, "A"},
+        {"us", 47, 0xBA, ";"}, {"us", 48, 0xDE, "'"}, {"us", 49, 0xC0, "`"}, {"us", 20, 0xBD, "-"},
+        {"us", 21, 0xBB, "="}, {"us", 34, 0xDB, "["}, {"us", 51, 0xDC, "\\"}, {"us", 59, 0xBC, ","},
+        {"us", 61, 0xBF, "/"},
+        // French: the digit row types its digits with Shift, yet is VK '1' to
+        // '0' unshifted; letters follow what the keys type; é, ù and the
+        // rest get virtual keys of their own.
+        {"fr", 10, 0x31, "&"}, {"fr", 11, 0x32, "É"}, {"fr", 16, 0x37, "È"}, {"fr", 19, 0x30, "À"},
+        {"fr", 24, 0x41, "A"}, {"fr", 38, 0x51, "Q"}, {"fr", 25, 0x5A, "Z"}, {"fr", 47, 0x4D, "M"},
+        {"fr", 48, 0xDE, "Ù"}, {"fr", 58, 0xBC, ","}, {"fr", 59, 0xBA, ";"}, {"fr", 34, 0xDB, "^"},
+        {"fr", 49, 0xC0, "²"}, {"fr", 21, 0xBB, "="},
+        // German: Y and Z swapped, umlauts by place, ß where its place is.
+        {"de", 29, 0x5A, "Z"}, {"de", 52, 0x59, "Y"}, {"de", 47, 0xBA, "Ö"}, {"de", 48, 0xDE, "Ä"},
+        {"de", 34, 0xDB, "Ü"}, {"de", 61, 0xBD, "-"}, {"de", 10, 0x31, "1"},
+        // Russian: Cyrillic letters keep the US letter of their place.
+        {"ru", 24, 0x51, "Й"}, {"ru", 38, 0x41, "Ф"}, {"ru", 10, 0x31, "1"},
+    };
+    for (const auto& r : rows)
+        QTest::addRow("%s keycode %d", r.layout, r.keycode)
+            << QString::fromLatin1(r.layout) << r.keycode << r.vk << QString::fromUtf8(r.name);
+}
+
+void KeysTest::layoutKeysMapToVirtualKeys()
+{
+    QFETCH(QString, layout);
+    QFETCH(int, keycode);
+    QFETCH(int, vk);
+    QFETCH(QString, name);
+    const CompiledLayout compiled(qPrintable(layout));
+    QVERIFY(compiled.Ok());
+    const KeyLayoutTable table(compiled);
+    QCOMPARE(Hex(table.VirtualKey(keycode)), Hex(vk));
+    QCOMPARE(table.Name(vk), name);
+}
+
+void KeysTest::everyCharacterKeyOfALayoutHasItsOwnVirtualKey()
+{
+    // Function keys, the keypad, Space and Enter stay with the key table.
+    const CompiledLayout us("us");
+    QVERIFY(us.Ok());
+    const KeyLayoutTable usTable(us);
+    for (int keycode : {9, 22, 23, 36, 65, 67, 79, 87, 90, 91, 104, 111, 113})
+        QCOMPARE(usTable.VirtualKey(keycode), 0);
+    // Every key that types a character can be bound, and no two share a
+    // virtual key: a bound key is never another key as well.
+    for (const char* layout : {"us", "fr", "de", "gb", "ch", "be", "es", "it", "ru", "se", "cz", "tr"}) {
+        const CompiledLayout compiled(layout);
+        QVERIFY(compiled.Ok());
+        const KeyLayoutTable table(compiled);
+        QMap<int, int> keycodeOf;
+        for (int keycode = 10; keycode <= 61; ++keycode) {
+            if (keycode == 22 || keycode == 23 || keycode == 36 || keycode == 37 || keycode == 50)
+                continue;  // Backspace, Tab, Enter, Ctrl, Shift
+            const int vk = table.VirtualKey(keycode);
+            QVERIFY2(vk != 0, qPrintable(QStringLiteral("%1: keycode %2 has no virtual key").arg(layout).arg(keycode)));
+            QVERIFY2(!keycodeOf.contains(vk), qPrintable(QStringLiteral("%1: keycodes %2 and %3 are both %4")
+                                                             .arg(layout).arg(keycodeOf.value(vk)).arg(keycode).arg(Hex(vk))));
+            keycodeOf[vk] = keycode;
+            QVERIFY(!table.Name(vk).isEmpty());
+        }
+    }
 }
 
 void KeysTest::gameKeysMatchTheLowByte()
