@@ -52,17 +52,6 @@ CKeySettingsDlg::CKeySettingsDlg(QWidget* parent) : QDialog(parent)
     auto* cancel = new QPushButton(tr("Cancel"), this);
     cancel->setGeometry(du.Rect(108, 125, 50, 14));
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    // Back to the keys of a first run, into the controls only: OK keeps them.
-    auto* defaults = defaultsButton_ = new QPushButton(tr("默认按键"), this);
-    defaults->setGeometry(du.Rect(4, 125, 42, 14));
-    connect(defaults, &QPushButton::clicked, this, [this] {
-        const KeyBindings first;
-        const int values[kKeyCount] = {first.KeyLeft,    first.KeyRight,    first.KeyDown,        first.KeyDrop,
-                                       first.KeyRotateC, first.KeyRotateCC, first.KeyArriveAtOnce};
-        for (int i = 0; i < kKeyCount; ++i)
-            controls_[i]->SetHotKey(values[i]);
-    });
-
     auto control = [&](KeyIndex index, QRect r) {
         controls_[index] = new KeyCaptureEdit(this);
         controls_[index]->setGeometry(r);
@@ -87,6 +76,18 @@ CKeySettingsDlg::CKeySettingsDlg(QWidget* parent) : QDialog(parent)
     label(QT_TR_NOOP("右"), Qt::AlignLeft, du.Rect(147, 13, 40, 10));
     control(kArriveAtOnce, du.Rect(79, 104, 37, 12));
     label(QT_TR_NOOP("自动操作时立刻到位"), Qt::AlignHCenter, du.Rect(30, 89, 140, 10));
+
+    // Back to the keys of a first run, into the controls only: OK keeps them.
+    // Last in the tab order, after the template's controls.
+    auto* defaults = defaultsButton_ = new QPushButton(tr("默认按键"), this);
+    defaults->setGeometry(du.Rect(4, 125, 42, 14));
+    connect(defaults, &QPushButton::clicked, this, [this] {
+        const KeyBindings first;
+        const int values[kKeyCount] = {first.KeyLeft,    first.KeyRight,    first.KeyDown,        first.KeyDrop,
+                                       first.KeyRotateC, first.KeyRotateCC, first.KeyArriveAtOnce};
+        for (int i = 0; i < kKeyCount; ++i)
+            controls_[i]->SetHotKey(values[i]);
+    });
 }
 
 void CKeySettingsDlg::showEvent(QShowEvent* event)
