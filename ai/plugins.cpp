@@ -1,10 +1,12 @@
 #include "ai/plugins.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "ai/evaluator.h"
+#include "ai/plugin_copies.h"
 #include "engine/settings.h"
 #include "platform/crash_note.h"
 #include "platform/module_loader.h"
@@ -30,6 +32,31 @@ bool NameFits(const char* text, size_t& length)
 
 }  // namespace
 
+namespace {
+
+// The reason with the private copy's path given as the file's own.
+std::string AsOriginal(std::string text, const std::string& copy, const std::string& original)
+{
+    for (size_t at = 0; (at = text.find(copy, at)) != std::string::npos; at += original.size())
+        text.replace(at, copy.size(), original);
+    return text;
+}
+
+// Plug-in code runs on this thread while it lives: a crash or an exit() in
+// it names `file`.
+class CallingPlugin {
+public:
+    explicit CallingPlugin(const char* file) : before_(krv::crashCulprit) { krv::crashCulprit = file; }
+    ~CallingPlugin() { krv::crashCulprit = before_; }
+    CallingPlugin(const CallingPlugin&) = delete;
+    CallingPlugin& operator=(const CallingPlugin&) = delete;
+
+private:
+    const char* before_;
+};
+
+}  // namespace
+
 bool LoadPlugin(PluginSlot& slot, const std::string& path, std::string* whyNot)
 {
     slot.loaded = false;
@@ -38,15 +65,36 @@ bool LoadPlugin(PluginSlot& slot, const std::string& path, std::string* whyNot)
             *whyNot = "the path is too long";
         return false;
     }
+    krv::InstallCrashNote();
+    krv::PrepareThreadForPlugins();
     std::string reason;
-    void* module = krv::OpenModule(path, &reason);
-    if (!module) {
+    const std::string copy = MakePrivateCopy(path, reason);
+    if (copy.empty() || copy.size() >= sizeof slot.copy) {
         if (whyNot)
-            *whyNot = "not a loadable library: " + reason;
+            *whyNot = "cannot be copied for loading: " + (copy.empty() ? reason : "the path is too long");
+        if (!copy.empty())
+            RemovePrivateCopy(copy);
         return false;
     }
+    void* module = nullptr;
+    {
+        const CallingPlugin calling(path.c_str());  // its constructors run in the loader
+        module = krv::OpenModule(copy, &reason);
+    }
+    if (!module) {
+        RemovePrivateCopy(copy);
+        if (whyNot)
+            *whyNot = "not a loadable library: " + AsOriginal(reason, copy, path);
+        return false;
+    }
+    krv::NoteModuleRanges(module, path.c_str());
     auto refuse = [&](const char* why) {
-        krv::CloseModule(module);
+        {
+            const CallingPlugin calling(path.c_str());  // its destructors run now
+            krv::CloseModule(module);
+        }
+        if (!krv::IsModuleLoaded(copy))
+            RemovePrivateCopy(copy);
         if (whyNot)
             *whyNot = why;
         return false;
@@ -57,6 +105,7 @@ bool LoadPlugin(PluginSlot& slot, const std::string& path, std::string* whyNot)
         return refuse("no export GetName");
     if (!evaluate)
         return refuse("no export Evaluate");
+    const CallingPlugin calling(path.c_str());
     const char* first = getName();
     size_t length = 0;
     if (!first)
@@ -72,17 +121,21 @@ bool LoadPlugin(PluginSlot& slot, const std::string& path, std::string* whyNot)
         return refuse("GetName returned a name of 1024 bytes or more");
     std::memcpy(slot.name, name, length + 1);
     std::memcpy(slot.path, path.c_str(), path.size() + 1);
+    std::memcpy(slot.copy, copy.c_str(), copy.size() + 1);
     slot.evaluate = evaluate;
     slot.loaded = true;
-    krv::InstallCrashNote();
     return true;
 }
 
-std::vector<PluginFileOutcome> LoadPluginsFrom(const std::string& folder)
+std::vector<PluginFileOutcome> LoadPluginsFrom(const std::string& folder, std::string* folderError)
 {
     std::vector<PluginFileOutcome> outcomes;
+    int error = 0;
+    const std::vector<std::string> files = krv::FindDllFiles(folder, &error);
+    if (folderError)
+        *folderError = error == 0 ? std::string() : error == ENOENT || error == ENOTDIR ? "no such folder" : std::strerror(error);
     int k = 2;
-    for (const std::string& path : krv::FindDllFiles(folder)) {
+    for (const std::string& path : files) {
         PluginFileOutcome o;
         o.path = path;
         if (k < 0)
@@ -127,7 +180,12 @@ void LoadPlugins()
                                                    std::getenv("XDG_DATA_HOME"), std::getenv("HOME"));
     if (!choice.warning.empty())
         std::fprintf(stderr, "kravona: %s\n", choice.warning.c_str());
-    LoadPluginsFrom(choice.folder);
+    std::string folderError;
+    LoadPluginsFrom(choice.folder, &folderError);
+    // A missing folder is the usual case; one that is there but cannot be read is worth a word.
+    if (!folderError.empty() && folderError != "no such folder")
+        std::fprintf(stderr, "kravona: the plug-in folder %s cannot be read (%s): no plug-ins\n", choice.folder.c_str(),
+                     folderError.c_str());
 }
 
 void ClearPluginSlots()
@@ -148,11 +206,10 @@ int32_t EvaluateSelected(EvaluatorKind kind, const CBoard& board, int32_t firstC
     const int32_t k = static_cast<int32_t>(kind);
     const PluginSlot& slot = (threadSlots ? threadSlots : PluginSlots)[k];
     if (slot.loaded) {
-        krv::crashCulprit = slot.path;
-        const int32_t score = slot.evaluate(&board.grid[kSpawnRows][0], theSettings.Width, theSettings.Height,
-                                            firstCleared, secondCleared, lowestHeight);
-        krv::crashCulprit = nullptr;
-        return score;
+        krv::PrepareThreadForPlugins();
+        const CallingPlugin calling(slot.path);  // left again also when an exception comes through
+        return slot.evaluate(&board.grid[kSpawnRows][0], theSettings.Width, theSettings.Height, firstCleared,
+                             secondCleared, lowestHeight);
     }
     return EvaluatorOf(kind).score(board, firstCleared, secondCleared, lowestHeight);
 }

@@ -15,6 +15,7 @@ struct PluginSlot {
     char name[1024];
     KravonaEvaluateFn evaluate;
     char path[4096] = {};  // the file it came from, as listed; named when the plug-in crashes
+    char copy[4096] = {};  // the private copy of it that was checked and loaded
 };
 
 // Slot k serves evaluator kind k. All empty until LoadPlugins runs.
@@ -32,10 +33,18 @@ struct PluginFileOutcome {
 // executable; a rejected KRAVONA_PLUGIN_DIR is reported on standard error.
 void LoadPlugins();
 // The same from a folder of the caller's choice (the headless tool, tests).
-std::vector<PluginFileOutcome> LoadPluginsFrom(const std::string& folder);
+// A folder that cannot be listed (missing, unreadable) fills nothing, with
+// the reason in folderError when given (left empty when it was listed).
+std::vector<PluginFileOutcome> LoadPluginsFrom(const std::string& folder, std::string* folderError = nullptr);
 // Loads one library into one slot; true when the slot now holds it, else
-// the reason in whyNot when given.
+// the reason in whyNot when given. What is checked and loaded is a private
+// copy of the file and of the files beside it that share its stem, made
+// first, so that a file rewritten meanwhile cannot change the bytes under
+// the loader; the slot's path stays the file's own.
 bool LoadPlugin(PluginSlot& slot, const std::string& path, std::string* whyNot = nullptr);
+// The folder the private copies of this process go to, empty before the
+// first; it is removed when the process ends normally.
+std::string PluginCopyFolder();
 
 // The desktop program's plug-in folder: KRAVONA_PLUGIN_DIR when it is an
 // absolute path; else "PlugIn" in executableDirectory when that holds any
@@ -52,19 +61,25 @@ PluginFolderChoice ChoosePluginFolder(const std::string& executableDirectory, co
 // Empties all three slots (modules that loaded stay loaded). For tests.
 void ClearPluginSlots();
 
-// A fresh instance of every loaded plug-in for one game: each slot's file,
-// with the files beside it that share its stem (a weights file, say), is
-// copied into a private folder of the thread and loaded from there, so that
-// no state of a plug-in carries over from another game or reaches across
-// threads. While it exists, EvaluateSelected on the constructing thread
-// calls these instances; names, paths and the loaded flags stay those of
-// PluginSlots. The copies are unloaded when it is destroyed; the thread
-// loads them again for its next game (copying anew when the loader kept
-// one loaded) and removes them when it ends.
+// A fresh instance of a loaded plug-in for one game: the slot's private
+// copy, with the files beside it that share its stem (a weights file, say),
+// is copied into a private folder of the thread and loaded from there, so
+// that no state of a plug-in carries over from another game or reaches
+// across threads. While it exists, EvaluateSelected on the constructing
+// thread calls these instances; names, paths and the loaded flags stay
+// those of PluginSlots. The copies are unloaded when it is destroyed; the
+// thread loads them again for its next game (copying anew when the loader
+// kept one loaded) and removes them when it ends.
+//
+// A plug-in whose instance leaves a thread of its own running would crash
+// once its code is unloaded under that thread: such an instance stays
+// loaded, and every later construction throws PluginKeptThread naming it.
 class FreshPluginInstances {
 public:
-    // Throws PluginCopyError when a copy cannot be made or loaded.
-    FreshPluginInstances();
+    // Instances of the slot of evaluator kind `kind` only (the others call
+    // the slots' shared instances), or of every slot for -1. Throws
+    // PluginCopyError when a copy cannot be made or loaded.
+    explicit FreshPluginInstances(int kind = -1);
     ~FreshPluginInstances();
     FreshPluginInstances(const FreshPluginInstances&) = delete;
     FreshPluginInstances& operator=(const FreshPluginInstances&) = delete;
@@ -77,8 +92,15 @@ private:
     const PluginSlot* previous_ = nullptr;
 };
 
+// Marks the calling thread as one of the program's own (a game thread), not
+// one a plug-in started; see FreshPluginInstances.
+void NoteProgramThread();
+
 struct PluginCopyError : std::runtime_error {
     using std::runtime_error::runtime_error;
+};
+struct PluginKeptThread : PluginCopyError {
+    using PluginCopyError::PluginCopyError;
 };
 
 // The score of a candidate board with evaluator kind `kind`: the plug-in of

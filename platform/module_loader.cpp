@@ -1,6 +1,7 @@
 #include "platform/module_loader.h"
 
 #include <dirent.h>
+#include <errno.h>
 #include <dlfcn.h>
 #include <elf.h>
 #include <fcntl.h>
@@ -53,10 +54,13 @@ bool NameLess(const std::string& a, const std::string& b)
 
 }  // namespace
 
-std::vector<std::string> FindDllFiles(const std::string& folder)
+std::vector<std::string> FindDllFiles(const std::string& folder, int* error)
 {
     std::vector<std::string> names;
-    if (DIR* dir = opendir(folder.c_str())) {
+    DIR* dir = opendir(folder.c_str());
+    if (error)
+        *error = dir ? 0 : errno;
+    if (dir) {
         while (dirent* e = readdir(dir)) {
             std::string name = e->d_name;
             if (name != "." && name != ".." && EndsWithDll(name))

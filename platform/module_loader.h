@@ -10,8 +10,10 @@ std::string ExecutableDirectory();
 // Entries of a folder whose names end in ".dll" in any case, as full paths,
 // in name order (letters compared without regard to case). Directories that
 // match are listed too, as the platform's file search lists them; opening
-// them simply fails. A missing folder gives an empty list.
-std::vector<std::string> FindDllFiles(const std::string& folder);
+// them simply fails. A folder that cannot be listed (missing, unreadable, not
+// a folder) gives an empty list, with opendir's errno in `error` when given
+// (0 when it was listed).
+std::vector<std::string> FindDllFiles(const std::string& folder, int* error = nullptr);
 
 // Shared-library loading; a null handle means the file could not be loaded,
 // and the reason then goes to `error` when given. Only regular files whose

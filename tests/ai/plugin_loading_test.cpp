@@ -147,6 +147,56 @@ TEST_F(PluginLoading, FilesAfterTheThirdPlugInAreNeverOpened)
     EXPECT_FALSE(IsLoaded(fourth));
 }
 
+// The loader checks and maps a private copy of the file and of its
+// same-stem companions; what happens to the file afterwards, a rewrite or
+// a truncation, reaches neither the slot nor the arena's instances, which
+// are copies of that copy.
+TEST_F(PluginLoading, WhatLoadsIsAPrivateCopyOfTheFileAndItsCompanions)
+{
+    PluginFolder folder;
+    const std::string file = folder.AddFixture("alpha", "a.dll");
+    folder.AddFile("a.weights", "companion\n");
+    folder.AddFile("b.weights", "someone else's\n");
+    LoadPluginsFrom(folder.Path());
+    const PluginSlot& slot = PluginSlots[2];
+    ASSERT_TRUE(slot.loaded);
+    EXPECT_EQ(std::string(slot.path), file) << "named as listed";
+    const std::filesystem::path copy = slot.copy;
+    EXPECT_EQ(copy.filename(), "a.dll");
+    EXPECT_EQ(copy.parent_path().parent_path(), PluginCopyFolder());
+    EXPECT_TRUE(std::filesystem::exists(copy.parent_path() / "a.weights"));
+    EXPECT_FALSE(std::filesystem::exists(copy.parent_path() / "b.weights"));
+    void* original = dlopen(file.c_str(), RTLD_NOW | RTLD_NOLOAD);
+    EXPECT_EQ(original, nullptr) << "the file itself is never mapped";
+
+    const CBoard board = Field10x20(kTwoHoles);
+    std::filesystem::resize_file(file, 100);
+    EXPECT_EQ(EvaluateSelected(2, board, 0, 0, 0), 101);
+    {
+        const FreshPluginInstances instances(2);
+        EXPECT_EQ(EvaluateSelected(2, board, 0, 0, 0), 101);
+    }
+    std::filesystem::remove(file);
+    folder.AddFixture("beta", "a.dll");
+    const FreshPluginInstances instances;
+    EXPECT_EQ(EvaluateSelected(2, board, 0, 0, 0), 101);
+    EXPECT_STREQ(PluginSlots[2].name, "Alpha");
+}
+
+// A refused copy goes at once; the folder of copies goes with the process.
+TEST_F(PluginLoading, RefusedCopiesAreRemoved)
+{
+    PluginFolder folder;
+    folder.AddFixture("evaluate_only", "a.dll");
+    folder.AddFile("b.dll", "not a library");
+    const std::vector<PluginFileOutcome> outcomes = LoadPluginsFrom(folder.Path());
+    ASSERT_EQ(outcomes.size(), 2u);
+    EXPECT_EQ(outcomes[1].skipped.rfind("not a loadable library: " + folder.Path() + "/b.dll", 0), 0u)
+        << "the file as listed, not its copy: " << outcomes[1].skipped;
+    ASSERT_FALSE(PluginCopyFolder().empty());
+    EXPECT_TRUE(std::filesystem::is_empty(PluginCopyFolder()));
+}
+
 TEST_F(PluginLoading, LoadPluginsReadsTheFolderBesideTheExecutable)
 {
     namespace fs = std::filesystem;
@@ -179,6 +229,7 @@ struct FixtureCall {
     uint8_t bottomLeft;
 };
 
+// `path` is the loaded copy's (a slot's `copy`).
 FixtureCall LastCall(const std::string& path)
 {
     void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD);
@@ -193,11 +244,11 @@ FixtureCall LastCall(const std::string& path)
 TEST_F(PluginLoading, PlugInReadsThePlayingFieldInPlace)
 {
     PluginFolder folder;
-    const std::string path = folder.AddFixture("alpha", "a.dll");
+    folder.AddFixture("alpha", "a.dll");
     LoadPluginsFrom(folder.Path());
     CBoard board = Field10x20({"#........."});
     EXPECT_EQ(EvaluateSelected(2, board, 1, 2, 3), 101);
-    const FixtureCall call = LastCall(path);
+    const FixtureCall call = LastCall(PluginSlots[2].copy);
     EXPECT_EQ(call.cells, &board.grid[4][0]);
     EXPECT_EQ(call.cells + 380, &board.grid[23][0]);
     EXPECT_EQ(call.bottomLeft, 1);

@@ -1,5 +1,8 @@
 #pragma once
 #include <dlfcn.h>
+#include <link.h>
+
+#include <filesystem>
 
 #include <string>
 
@@ -21,11 +24,24 @@ protected:
     }
 };
 
-// Whether the library at `path` is mapped into the process right now.
+// Whether the plug-in file at `path` is mapped into the process right now:
+// the file itself, or a private copy the loader made of it (same name, in
+// the process's copy folder).
 inline bool IsLoaded(const std::string& path)
 {
-    void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD);
-    if (handle)
-        dlclose(handle);
-    return handle != nullptr;
+    struct Search {
+        std::string path, copies, name;
+        bool found = false;
+    } search{path, PluginCopyFolder(), std::filesystem::path(path).filename().string()};
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void* data) {
+            auto* s = static_cast<Search*>(data);
+            const std::string loaded = info->dlpi_name ? info->dlpi_name : "";
+            s->found = s->found || loaded == s->path ||
+                       (!s->copies.empty() && loaded.rfind(s->copies + "/", 0) == 0 &&
+                        std::filesystem::path(loaded).filename() == s->name);
+            return 0;
+        },
+        &search);
+    return search.found;
 }

@@ -462,6 +462,16 @@ TEST(Cli, ACrashingPlugInIsNamedBeforeTheProcessDies)
         {"segv", SIGSEGV, "SIGSEGV", {"evaluate", "--evaluator", "2"}},
         {"abort", SIGABRT, "SIGABRT", {"evaluate", "--evaluator", "2"}},
         {"segv", SIGSEGV, "SIGSEGV", {"arena", "--games", "4", "--threads", "2", "--evaluator", "2"}},
+        // A stack overflow: the handler runs on a stack of its own, on the
+        // main thread and on the arena's.
+        {"overflow", SIGSEGV, "SIGSEGV", {"evaluate", "--evaluator", "2"}},
+        {"overflow", SIGSEGV, "SIGSEGV", {"arena", "--games", "4", "--threads", "2", "--evaluator", "2"}},
+        // Plug-in code outside Evaluate: GetName, a constructor the loader runs.
+        {"getname_segv", SIGSEGV, "SIGSEGV", {"evaluate", "--evaluator", "2"}},
+        {"constructor_segv", SIGSEGV, "SIGSEGV", {"play", "--seed", "1", "--evaluator", "2"}},
+        // A thread the plug-in started, named by where its code is mapped.
+        {"thread_segv", SIGSEGV, "SIGSEGV", {"evaluate", "--evaluator", "2"}},
+        {"thread_segv", SIGSEGV, "SIGSEGV", {"arena", "--games", "4", "--threads", "2", "--evaluator", "2"}},
     };
     for (const auto& c : cases) {
         const std::string folder = PlugInFolder(c.fixture, "Crashes.dll");
@@ -476,8 +486,129 @@ TEST(Cli, ACrashingPlugInIsNamedBeforeTheProcessDies)
         EXPECT_EQ(WTERMSIG(status), c.sig) << c.args[0];
         const std::string err = run.Errors();
         // The file as listed, not the arena's private copy of it.
-        EXPECT_EQ(err, "kravona-cli: the plug-in " + folder + "/Crashes.dll crashed (" + c.name + ")\n") << c.args[0];
+        EXPECT_EQ(err, "kravona-cli: the plug-in " + folder + "/Crashes.dll crashed (" + c.name + ")\n")
+            << c.fixture << " " << c.args[0];
     }
+}
+
+// Plug-ins share the process, its standard output included: theirs goes to
+// standard error, and the result on standard output stays whole.
+TEST(Cli, WhatAPlugInPrintsStaysOutOfTheResult)
+{
+    const std::string folder = PlugInFolder("prints");
+    const std::string plugins = " --evaluator 2 --plugins " + folder;
+    const struct {
+        std::string args;
+        bool lines;  // JSON lines rather than one object
+    } cases[] = {
+        {"evaluate" + plugins, false},
+        {"play --seed 4 --pieces 300" + plugins, false},
+        {"arena --games 2 --threads 2 --pieces 300 --json" + plugins, false},
+        {"arena --games 2 --threads 2 --pieces 300 --jsonl -" + plugins, true},
+    };
+    for (const auto& c : cases) {
+        const CliRun r = Cli(c.args, EmptyBoard());
+        ASSERT_EQ(r.status, 0) << c.args << ": " << r.err;
+        std::istringstream lines(r.out);
+        int objects = 0;
+        for (std::string line; std::getline(lines, line); ++objects)
+            EXPECT_TRUE(nlohmann::json::accept(line)) << c.args << ": " << line;
+        EXPECT_EQ(objects > 1, c.lines) << c.args << ": " << r.out;
+        for (const char* printed : {"loaded {\"not\": json}\n", "evaluating {\"a\": 1}\n", "raw\n"})
+            EXPECT_NE(r.err.find(printed), std::string::npos) << c.args << ": " << r.err;
+    }
+}
+
+TEST(Cli, APlugInThatCallsExitEndsTheRunAsAFailure)
+{
+    const std::string folder = PlugInFolder("exits");
+    for (const std::string args : {"evaluate", "play --seed 1", "arena --games 4 --threads 2"}) {
+        const CliRun r = Cli(args + " --evaluator 2 --plugins " + folder, EmptyBoard());
+        ASSERT_TRUE(WIFEXITED(r.status)) << args;
+        EXPECT_EQ(WEXITSTATUS(r.status), 1) << args;
+        EXPECT_EQ(r.out, "") << args;
+        EXPECT_EQ(r.err, "kravona-cli: the plug-in " + folder +
+                             "/exits.dll called exit(0) during a call; the run did not finish\n")
+            << args;
+    }
+}
+
+// A C++ plug-in whose exception comes out of Evaluate.
+TEST(Cli, AnExceptionEndsTheRunWithOneLine)
+{
+    for (const auto& [fixture, said] : {std::pair{"throws_std", "kravona-cli: thrown inside the plug-in\n"},
+                                        {"throws_other", "kravona-cli: failed with an unknown exception\n"}}) {
+        const CliRun r = Cli("evaluate --evaluator 2 --plugins " + PlugInFolder(fixture), EmptyBoard());
+        ASSERT_TRUE(WIFEXITED(r.status)) << fixture;
+        EXPECT_EQ(WEXITSTATUS(r.status), 1) << fixture;
+        EXPECT_EQ(r.err, said) << fixture;
+    }
+}
+
+// The arena unloads each game's instance; code pulled from under a thread
+// of the plug-in's would crash it. `play` never unloads.
+TEST(Cli, TheArenaStopsAPlugInThatKeepsAThreadRunning)
+{
+    const std::string keeps = PlugInFolder("keeps_thread");
+    const std::string arena = "arena --games 6 --threads 2 --pieces 300 --evaluator 2 --plugins ";
+    const CliRun stopped = Cli(arena + keeps);
+    ASSERT_TRUE(WIFEXITED(stopped.status)) << stopped.err;
+    EXPECT_EQ(WEXITSTATUS(stopped.status), 1);
+    EXPECT_EQ(stopped.err, "kravona-cli: the plug-in " + keeps +
+                               "/keeps_thread.dll keeps a thread running after its game; the arena unloads each "
+                               "game's instance of a plug-in, so it cannot play this one (play can)\n");
+    EXPECT_GT(Json(Cli("play --seed 1 --pieces 300 --evaluator 2 --plugins " + keeps))["placements"], 0);
+    // A thread that ends within its call is no obstacle.
+    const nlohmann::json played = Json(Cli(arena + PlugInFolder("joins_thread") + " --json"));
+    EXPECT_EQ(played["evaluators"][0]["games"].size(), 6u);
+}
+
+// The file the loader checks and maps is a private copy: the fixture
+// empties its own file while the loader runs its constructor, as a
+// `cp new.dll PlugIn/` at the wrong moment would, and then reads data from
+// late in the file (a SIGBUS if the emptied file were mapped).
+TEST(Cli, APlugInFileRewrittenWhileItLoadsDoesNotReachTheLoader)
+{
+    const std::vector<std::string> commands = {"evaluate", "play --seed 2 --pieces 200",
+                                               "arena --games 2 --threads 2 --pieces 200 --json"};
+    for (const std::string& command : commands) {
+        const std::string folder = PlugInFolder("truncates_itself");
+        const std::string file = folder + "/truncates_itself.dll";
+        const CliRun r = Cli(command + " --evaluator 2 --plugins " + folder, EmptyBoard(), "", "",
+                             "FIXTURE_ORIGINAL=" + file);
+        EXPECT_EQ(r.status, 0) << command << ": " << r.err;
+        EXPECT_EQ(std::filesystem::file_size(file), 0u) << command << ": the fixture did not empty its file";
+        const nlohmann::json j = nlohmann::json::parse(r.out, nullptr, false);
+        ASSERT_FALSE(j.is_discarded()) << command << ": " << r.out;
+        if (command == "evaluate")
+            EXPECT_EQ(j["score"], 16 * 20 + 7);
+    }
+}
+
+// Root reads any folder, so the refusal is checked as an unprivileged user.
+TEST(Cli, AnUnreadablePlugInFolderIsRefusedLikeAMissingOne)
+{
+    const std::filesystem::path locked = TestDirectory() / "locked-plugins";
+    std::filesystem::create_directories(locked);
+    std::filesystem::copy_file(std::string(KRAVONA_CLI_FIXTURES) + "/counter.dll", locked / "counter.dll",
+                               std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::permissions(locked, std::filesystem::perms::none);
+    const std::string as = geteuid() == 0 ? "setpriv --reuid=65534 --regid=65534 --clear-groups" : "";
+    const std::string folder = locked.string();
+    for (const std::string args : {"evaluate --plugins " + folder, "play --seed 1 --plugins " + folder,
+                                   "arena --games 1 --plugins " + folder, "plugins " + folder}) {
+        const CliRun r = Cli(args, EmptyBoard(), "", "", as);
+        ASSERT_TRUE(WIFEXITED(r.status)) << args;
+        EXPECT_EQ(WEXITSTATUS(r.status), 2) << args << ": " << r.err;
+        EXPECT_EQ(r.out, "") << args;
+        EXPECT_NE(r.err.find(folder + " cannot be read: Permission denied\n"), std::string::npos) << args << ": " << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << args << ": " << r.err;
+    }
+    // The folder the desktop program would use: said so, as a missing one is.
+    const CliRun listed = Cli("plugins", "", "", "", as + " env KRAVONA_PLUGIN_DIR=" + folder);
+    EXPECT_EQ(listed.status, 0) << listed.err;
+    EXPECT_EQ(listed.out, folder + "\ncannot be read (Permission denied): no plug-ins\n");
+    std::filesystem::permissions(locked, std::filesystem::perms::owner_all);
 }
 
 TEST(Cli, ArenaGivesTheSameGamesOnAnyThreadCountAndMatchesPlay)

@@ -25,6 +25,7 @@
 #include "tools/cli/game_run.h"
 #include "tools/cli/game_settings_options.h"
 #include "tools/cli/safe_files.h"
+#include "tools/cli/result_output.h"
 
 namespace {
 
@@ -59,7 +60,7 @@ Contestant EvaluatorKind(int kind)
         options.settings.EvalueateType = kind;
         // Plug-ins may keep state: each game gets instances of its own, so
         // that it plays as `play` with its seed on any thread count.
-        const FreshPluginInstances instances;
+        const FreshPluginInstances instances(kind);
         return PlayGame(options, stop);
     };
     return c;
@@ -239,7 +240,7 @@ int RunArena(ArenaArgs& a)
             throw UsageError("--resume: " + a.resume + " cannot be written: " + std::strerror(errno));
         out = output.get();
     } else if (a.jsonl == "-") {
-        out = STDOUT_FILENO;
+        out = ResultDescriptor();
     } else if (!a.jsonl.empty()) {
         // Emptied only once it is known to be none of the run's inputs.
         output = FileDescriptor(open(a.jsonl.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY, 0644));

@@ -20,6 +20,7 @@
 
 #include "tools/cli/cli_options.h"
 #include "tools/cli/safe_files.h"
+#include "tools/cli/result_output.h"
 #include "tools/cli/statistics.h"
 
 SeedRange ShardOf(long long first, long long games, int index, int count)
@@ -510,7 +511,7 @@ bool WriteWhole(int fd, const std::string& text)
 void PrintResult(const std::string& text)
 {
     errno = 0;
-    if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size())
+    if (!WriteWhole(ResultDescriptor(), text))
         throw RunFailure(std::string("the result could not be written to standard output: ") + std::strerror(errno));
 }
 

@@ -105,7 +105,10 @@ void LoadPluginFolder(const std::string& folder)
     struct stat st {};
     if (stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
         throw UsageError("--plugins: no such folder: " + folder);
-    LoadPluginsFrom(folder);
+    std::string folderError;
+    LoadPluginsFrom(folder, &folderError);
+    if (!folderError.empty())
+        throw UsageError("--plugins: the folder " + folder + " cannot be read: " + folderError);
 }
 
 LinearWeights ReadLinearWeightsFile(const std::string& option, const std::string& path)

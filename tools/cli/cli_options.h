@@ -53,7 +53,7 @@ BoardText ReadBoardFromStdin();
 void RequireRange(const std::string& option, long long value, long long lo, long long hi);
 
 // Loads plug-ins from a folder as the program does from its own; refuses a
-// folder that does not exist.
+// folder that does not exist or cannot be read.
 void LoadPluginFolder(const std::string& folder);
 
 // The weights of a .weights file; throws UsageError naming the option, the

@@ -5,6 +5,7 @@
 
 #include "ai/plugins.h"
 #include "engine/settings.h"
+#include "tools/cli/arena_log.h"
 #include "tools/cli/cli_options.h"
 #include "tools/cli/commands.h"
 #include "tools/cli/json_text.h"
@@ -28,7 +29,7 @@ int RunEvaluate(const EvaluateArgs& a)
     LoadBoardText(text, board);
     nlohmann::ordered_json out;
     out["score"] = EvaluateSelected(a.evaluator, board, a.firstCleared, a.secondCleared, a.lowestHeight);
-    std::cout << JsonText(out) << "\n";
+    PrintResult(JsonText(out) + "\n");
     return 0;
 }
 

@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "ai/placement_search.h"
+#include "ai/plugins.h"
 #include "autoplay/headless_host.h"
 #include "document/kravona_doc.h"
 #include "engine/board_text.h"
@@ -11,6 +12,7 @@
 
 PlayResult PlayGame(const PlayOptions& options, const std::atomic<bool>* stop)
 {
+    NoteProgramThread();
     theSettings = options.settings;
     theSettings.HelperOn = true;
     SetHelperMode(theSettings, AutoPlayMode::kExtremelyFast);

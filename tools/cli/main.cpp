@@ -8,6 +8,7 @@
 #include "kravona/version.h"
 #include "tools/cli/cli_options.h"
 #include "tools/cli/commands.h"
+#include "tools/cli/result_output.h"
 #include "tools/cli/stop_signals.h"
 
 namespace {
@@ -23,7 +24,10 @@ std::string OneLine(std::string text)
     return text;
 }
 
-// A result that did not reach its file (a full disk, a closed pipe) is a failure, not a success.
+// A result that did not reach its file (a full disk, a closed pipe) is a
+// failure, not a success. Results are written unbuffered to their own
+// descriptor (see KeepResultsPrivate); this is for anything left in the
+// streams, which go to standard error by then.
 bool FlushStandardOutput()
 {
     errno = 0;
@@ -32,7 +36,7 @@ bool FlushStandardOutput()
     if (flushed && !std::ferror(stdout) && std::cout.good())
         return true;
     const int error = errno;
-    std::cerr << "kravona-cli: the result could not be written to standard output"
+    std::cerr << "kravona-cli: the output could not be written"
               << (error ? std::string(": ") + std::strerror(error) : std::string()) << "\n";
     return false;
 }
@@ -73,6 +77,7 @@ int main(int argc, char** argv)
         return kExitRefused;
     }
     InstallStopSignals();
+    KeepResultsPrivate();
     int status = kExitRefused;
     try {
         for (auto& [sub, run] : runs)
@@ -83,6 +88,15 @@ int main(int argc, char** argv)
         return kExitRefused;
     } catch (const RunFailure& e) {
         std::cerr << "kravona-cli: " << e.what() << "\n";
+        return 1;
+    } catch (const std::bad_alloc&) {
+        std::cerr << "kravona-cli: out of memory\n";
+        return 1;
+    } catch (const std::exception& e) {
+        std::cerr << "kravona-cli: " << OneLine(e.what()) << "\n";
+        return 1;
+    } catch (...) {
+        std::cerr << "kravona-cli: failed with an unknown exception\n";
         return 1;
     }
     if (!FlushStandardOutput())

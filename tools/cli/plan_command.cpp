@@ -6,6 +6,7 @@
 #include "ai/placement_search.h"
 #include "engine/settings.h"
 #include "platform/random.h"
+#include "tools/cli/arena_log.h"
 #include "tools/cli/cli_options.h"
 #include "tools/cli/commands.h"
 #include "tools/cli/json_text.h"
@@ -57,7 +58,7 @@ int RunPlan(const PlanArgs& a)
     out["columnOffset"] = plan.columnOffset;
     out["rotationCode"] = plan.rotationCode;
     out["randCalls"] = krv::RandCalls() - before;
-    std::cout << JsonText(out) << "\n";
+    PrintResult(JsonText(out) + "\n");
     return 0;
 }
 

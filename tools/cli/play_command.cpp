@@ -1,6 +1,7 @@
 #include <iostream>
 #include <memory>
 
+#include "tools/cli/arena_log.h"
 #include "tools/cli/cli_options.h"
 #include "tools/cli/commands.h"
 #include "tools/cli/game_run.h"
@@ -22,7 +23,7 @@ int RunPlay(const PlayArgs& a)
     options.pieces = a.pieces;
     options.settings = a.game.ToSettings();
     const PlayResult result = PlayGame(options, &stopRequested);
-    std::cout << JsonText(ToJson(result)) << "\n";
+    PrintResult(JsonText(ToJson(result)) + "\n");
     return 0;
 }
 

@@ -8,6 +8,7 @@
 
 #include "ai/plugins.h"
 #include "platform/module_loader.h"
+#include "tools/cli/arena_log.h"
 #include "tools/cli/cli_options.h"
 #include "tools/cli/commands.h"
 #include "tools/cli/json_text.h"
@@ -38,7 +39,13 @@ int RunPlugins(const PluginsArgs& a, bool folderGiven)
     if (!exists && folderGiven)
         throw UsageError("no such folder: " + folder);
 
-    const std::vector<PluginFileOutcome> outcomes = LoadPluginsFrom(folder);
+    std::string folderError;
+    const std::vector<PluginFileOutcome> outcomes = LoadPluginsFrom(folder, &folderError);
+    // A folder that is there but cannot be listed is no folder of plug-ins either.
+    const bool unreadable = exists && !folderError.empty();
+    if (unreadable && folderGiven)
+        throw UsageError("the folder " + folder + " cannot be read: " + folderError);
+    std::string text;
     if (a.json) {
         nlohmann::ordered_json out;
         out["folder"] = folder;
@@ -54,21 +61,24 @@ int RunPlugins(const PluginsArgs& a, bool folderGiven)
             }
             out["files"].push_back(f);
         }
-        std::printf("%s\n", JsonText(out).c_str());
+        text = JsonText(out) + "\n";
     } else {
-        std::printf("%s\n", folder.c_str());
+        text = folder + "\n";
         if (!exists)
-            std::printf("no such folder: no plug-ins\n");
+            text += "no such folder: no plug-ins\n";
+        else if (unreadable)
+            text += "cannot be read (" + folderError + "): no plug-ins\n";
         else if (outcomes.empty())
-            std::printf("no *.dll files: no plug-ins\n");
+            text += "no *.dll files: no plug-ins\n";
         for (const PluginFileOutcome& o : outcomes) {
             if (o.slot >= 0)
-                std::printf("slot %d (F%d)  %s  %s\n", o.slot, o.slot + 9, FileName(o.path).c_str(),
-                            PluginDisplayName(PluginSlots[o.slot].name).c_str());
+                text += "slot " + std::to_string(o.slot) + " (F" + std::to_string(o.slot + 9) + ")  " + FileName(o.path) +
+                        "  " + PluginDisplayName(PluginSlots[o.slot].name) + "\n";
             else
-                std::printf("skipped  %s  %s\n", FileName(o.path).c_str(), o.skipped.c_str());
+                text += "skipped  " + FileName(o.path) + "  " + o.skipped + "\n";
         }
     }
+    PrintResult(text);
     return 0;
 }
 

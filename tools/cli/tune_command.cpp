@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "ai/linear_evaluator.h"
+#include "tools/cli/arena_log.h"
 #include "tools/cli/cli_options.h"
 #include "tools/cli/commands.h"
 #include "tools/cli/cpu_count.h"
@@ -389,7 +390,7 @@ int RunTune(TuneConfig c, const std::string& resume, const CommandLinePaths& giv
     out["candidatesPerSecond"] = runSeconds > 0 ? static_cast<double>(gamesPlayed) / c.games / runSeconds : 0;
     out["placementsPerSecond"] = runSeconds > 0 ? placementsPlayed / runSeconds : 0;
     out["curve"] = curve;
-    std::cout << out.dump() << "\n";
+    PrintResult(out.dump() + "\n");
     return s.generation == c.generations ? 0 : kExitIncomplete;
 }
 

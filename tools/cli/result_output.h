@@ -1,0 +1,11 @@
+#pragma once
+
+// Standard output belongs to the command's result. Plug-ins share the
+// process and may print: before any loads, KeepResultsPrivate moves the
+// result's descriptor to a private one and points descriptor 1 at standard
+// error, so whatever a plug-in writes to its standard output (printf,
+// std::cout, write(1, ...)) lands there, and JSON on standard output stays
+// whole.
+void KeepResultsPrivate();
+// Where results go: standard output's own descriptor, private or not.
+int ResultDescriptor();
