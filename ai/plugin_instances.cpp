@@ -33,13 +33,22 @@ constexpr off_t kCopyLimit = off_t{256} << 20;
 
 bool CopyRegularFile(const std::string& from, const std::string& to, std::string& whyNot)
 {
-    // Non-blocking: a FIFO put in its place is never waited on.
+    // Devices and FIFOs are never opened; non-blocking in case the name
+    // was swapped for a FIFO since.
+    struct stat st {};
+    if (stat(from.c_str(), &st) != 0) {
+        whyNot = from + ": cannot be read: " + std::strerror(errno);
+        return false;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        whyNot = from + ": not a regular file";
+        return false;
+    }
     const int in = open(from.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (in < 0) {
         whyNot = from + ": cannot be read: " + std::strerror(errno);
         return false;
     }
-    struct stat st {};
     if (fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
         close(in);
         whyNot = from + ": not a regular file";
@@ -265,8 +274,8 @@ std::vector<pid_t> LiveThreads()
         const ssize_t n = read(fd, stat, sizeof stat - 1);
         close(fd);
         // The state follows the name in parentheses, which may hold anything.
-        const char* close = n > 0 ? std::strrchr(stat, ')') : nullptr;
-        if (close && close[1] == ' ' && (close[2] == 'Z' || close[2] == 'X'))
+        const char* paren = n > 0 ? std::strrchr(stat, ')') : nullptr;
+        if (paren && paren[1] == ' ' && (paren[2] == 'Z' || paren[2] == 'X'))
             continue;
         tids.push_back(static_cast<pid_t>(tid));
     }

@@ -449,8 +449,8 @@ TEST_P(ArenaPlugIns, EveryGameGetsAFreshInstance)
 TEST(Cli, ACrashingPlugInIsNamedBeforeTheProcessDies)
 {
     // The sanitizers' own handlers would report the crash in their words instead.
-    // A crashed arena leaves its plug-in copies behind: in the test's own folder.
-    const std::filesystem::path tmp = TestDirectory() / "tmp";
+    // A crashed process leaves its plug-in copies behind: in a folder of this test's own.
+    const std::filesystem::path tmp = TestDirectory() / "tmp-crashes";
     std::filesystem::create_directories(tmp);
     const std::vector<std::string> env = {"ASAN_OPTIONS=handle_segv=0:handle_abort=0", "TMPDIR=" + tmp.string()};
     const struct {

@@ -24,8 +24,9 @@
 
 #include "kravona/plugin.h"
 
-/* Null, read at run time: the compiler cannot drop the faulting access. */
-static int* volatile nowhere;
+/* Unmapped, read at run time: the compiler cannot drop the faulting access,
+ * and, not being null, the sanitizers do not stop the access before it faults. */
+static int* volatile nowhere = (int*)64;
 
 KRAVONA_EXPORT const char* GetName(void)
 {
