@@ -2,6 +2,7 @@
 // resumed, split into parts and merged.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -10,6 +11,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -77,7 +79,8 @@ std::vector<json> Lines(const std::string& path)
 // A summary without the keys that depend on time and the machine.
 json Untimed(json summary)
 {
-    for (const char* key : {"type", "seconds", "threads"})
+    for (const char* key :
+         {"type", "seconds", "threads", "cpuSeconds", "startTime", "endTime", "parts", "firstStartToLastEndSeconds"})
         summary.erase(key);
     for (json& e : summary["evaluators"])
         e.erase("placementsPerSecond");
@@ -205,7 +208,7 @@ TEST_F(ArenaBatch, StoppedBySigtermAndResumedEqualsOneRun)
                             File("cut.out"));
     ASSERT_TRUE(WaitForLine(cut, "\"type\":\"game\""));
     kill(pid, SIGTERM);
-    EXPECT_EQ(ExitCode(pid), 0);
+    EXPECT_EQ(ExitCode(pid), 3) << "stopped before every game finished";
     const json stopped = LastSummary(cut);
     EXPECT_EQ(stopped["complete"], false);
     EXPECT_FALSE(stopped["missingSeeds"].empty());
@@ -238,7 +241,7 @@ TEST_F(ArenaBatch, ATornLastLineIsReplayed)
     // merge ignores a torn end as well, and reports the seed it lacks.
     std::ofstream(File("torn2.jsonl"), std::ios::binary) << text.substr(0, at + (fifthEnd - at) / 2);
     const Run merged = Cli("merge --json " + File("torn2.jsonl"));
-    ASSERT_EQ(merged.status, 0) << merged.err;
+    ASSERT_EQ(WEXITSTATUS(merged.status), 3) << merged.err;
     EXPECT_EQ(json::parse(merged.out)["complete"], false);
 }
 
@@ -274,7 +277,7 @@ TEST_F(ArenaBatch, ShardsMergedEqualOneRun)
 
     // A part left out: its seeds are missing.
     const Run partial = Cli("merge --json " + File("part0.jsonl") + " " + File("part2.jsonl"));
-    ASSERT_EQ(partial.status, 0) << partial.err;
+    ASSERT_EQ(WEXITSTATUS(partial.status), 3) << "seeds missing: " << partial.err;
     EXPECT_EQ(json::parse(partial.out)["complete"], false);
     EXPECT_EQ(json::parse(partial.out)["missingSeeds"], json::parse("[[43,45]]"));
 }
@@ -321,7 +324,7 @@ TEST_F(ArenaBatch, SigintAndSighupLeaveAnIncompleteRunWithItsMissingSeeds)
                                 File("out.json"));
         ASSERT_TRUE(WaitForLine(lines, "\"type\":\"header\""));
         kill(pid, signal);
-        EXPECT_EQ(ExitCode(pid), 0) << signal;
+        EXPECT_EQ(ExitCode(pid), 3) << signal;
         const json out = json::parse(Read(File("out.json")));
         EXPECT_EQ(out["complete"], false);
         ASSERT_FALSE(out["missingSeeds"].empty());
@@ -537,6 +540,147 @@ TEST_F(ArenaBatch, NamesThatAreNotUtf8AreReplacedInEveryJsonOutput)
     const Run resumed = Cli(args + "--resume " + File("part.jsonl"));
     ASSERT_EQ(resumed.status, 0) << resumed.err;
     EXPECT_EQ(Untimed(LastSummary(File("part.jsonl"))), Untimed(LastSummary(File("run.jsonl"))));
+}
+
+// The same plug-in and weights file by other paths (another folder, a
+// relative path) are the same contestants: --resume and merge go on; a
+// file with other bytes or another name is refused, naming that one field.
+TEST_F(ArenaBatch, ResumeAndMergeKnowPlugInsAndWeightsByChecksumAndName)
+{
+    for (const char* folder : {"a", "b"}) {
+        fs::create_directories(File(std::string(folder) + "/PlugIn"));
+        fs::copy_file(KRAVONA_PROBELET_LOW, File(std::string(folder) + "/PlugIn/low.dll"));
+        std::ofstream(File(std::string(folder) + "/w.weights")) << "holes -4\nrows_with_holes -3\n";
+    }
+    const std::string rules = "arena --games 6" + kRules + "--evaluator 2 ";
+    auto from = [&](const std::string& folder) {
+        return rules + "--threads 2 --plugins " + File(folder + "/PlugIn") + " --linear " + File(folder + "/w.weights") + " ";
+    };
+    ASSERT_EQ(Cli(from("a") + "--jsonl " + File("whole.jsonl")).status, 0);
+    const std::string text = Read(File("whole.jsonl"));
+    std::ofstream(File("cut.jsonl"), std::ios::binary) << text.substr(0, text.find('\n') + 1);
+
+    // Resumed from folder b, the weights by a path relative to it.
+    const Run resumed = Cli(rules + "--plugins PlugIn --linear w.weights --threads 1 --resume " + File("cut.jsonl"),
+                            "cd " + File("b") + " && ");
+    ASSERT_EQ(resumed.status, 0) << resumed.err;
+    // The summaries name the files where each run found them.
+    auto unplaced = [](json summary) {
+        for (json& e : summary["evaluators"])
+            for (const char* file : {"plugin", "weights"})
+                if (e.contains(file))
+                    e[file].erase("file");
+        return Untimed(summary);
+    };
+    EXPECT_EQ(unplaced(LastSummary(File("cut.jsonl"))), unplaced(LastSummary(File("whole.jsonl"))));
+
+    // Parts written from the two folders merge.
+    ASSERT_EQ(Cli(from("a") + "--shard 0/2 --jsonl " + File("p0.jsonl")).status, 0);
+    ASSERT_EQ(Cli(from("b") + "--shard 1/2 --jsonl " + File("p1.jsonl")).status, 0);
+    const Run merged = Cli("merge --json " + File("p0.jsonl") + " " + File("p1.jsonl"));
+    ASSERT_EQ(merged.status, 0) << merged.err;
+    EXPECT_EQ(unplaced(json::parse(merged.out)), unplaced(LastSummary(File("whole.jsonl"))));
+
+    // Other bytes, another name: refused with the field that differs.
+    fs::create_directories(File("c/PlugIn"));
+    fs::copy_file(KRAVONA_PROBELET_LOW, File("c/PlugIn/lowest.dll"));
+    std::ofstream(File("c/w.weights")) << "holes -4\nrows_with_holes -2\n";
+    const struct {
+        std::string options, says;
+    } cases[] = {
+        {"--plugins " + File("a/PlugIn") + " --linear " + File("c/w.weights"),
+         "contestants[1].weights.sha256: \""},
+        {"--plugins " + File("c/PlugIn") + " --linear " + File("a/w.weights"),
+         "contestants[0].plugin.file: \"lowest.dll\" (these options) against \"low.dll\" (the file)"},
+    };
+    for (const auto& c : cases) {
+        const Run r = Cli(rules + c.options + " --resume " + File("cut.jsonl"));
+        EXPECT_TRUE(Refused(r.status, r.err, "was written with other options: " + c.says)) << c.options;
+    }
+}
+
+// merge describes the run it merges: all its seeds in the title, the CPU
+// time of every game of every attempt, and the wall time from the first
+// start to the last end, from the parts' own times.
+TEST_F(ArenaBatch, MergeDescribesTheMergedRun)
+{
+    const std::string args = "arena --games 30" + kRules;
+    std::string parts;
+    for (int i = 0; i < 3; ++i)
+        parts += " " + File("part" + std::to_string(i) + ".jsonl");
+    ASSERT_EQ(Cli(args + "--threads 2 --shard 0/3 --jsonl " + File("part0.jsonl")).status, 0);
+    // Part 1 stopped after some games, then resumed on another thread count.
+    const pid_t pid = Start({"arena", "--games", "30", "--threads", "2", "--width", "6", "--height", "10", "--seed",
+                             "40", "--pieces", "5000", "--shard", "1/3", "--jsonl", File("part1.jsonl")},
+                            File("cut.out"));
+    ASSERT_TRUE(WaitForLine(File("part1.jsonl"), "\"type\":\"game\""));
+    kill(pid, SIGTERM);
+    const int stopped = ExitCode(pid);
+    ASSERT_TRUE(stopped == 3 || stopped == 0) << stopped;
+    ASSERT_EQ(Cli(args + "--threads 1 --shard 1/3 --resume " + File("part1.jsonl")).status, 0);
+    ASSERT_EQ(Cli(args + "--threads 2 --shard 2/3 --jsonl " + File("part2.jsonl")).status, 0);
+
+    double cpu = 0, firstStart = 1e300, lastEnd = 0;
+    for (int i = 0; i < 3; ++i) {
+        const std::vector<json> lines = Lines(File("part" + std::to_string(i) + ".jsonl"));
+        for (const json& l : lines)
+            if (l["type"] == "game")
+                cpu += l["cpuSeconds"].get<double>();
+        auto seconds = [](const json& time) {
+            std::tm t{};
+            int millis = 0;
+            std::sscanf(time.get<std::string>().c_str(), "%d-%d-%dT%d:%d:%d.%dZ", &t.tm_year, &t.tm_mon, &t.tm_mday,
+                        &t.tm_hour, &t.tm_min, &t.tm_sec, &millis);
+            t.tm_year -= 1900;
+            t.tm_mon -= 1;
+            return static_cast<double>(timegm(&t)) + millis / 1000.0;
+        };
+        firstStart = std::min(firstStart, seconds(lines.front()["startTime"]));
+        lastEnd = std::max(lastEnd, seconds(lines.back()["endTime"]));
+        // A resumed file's summary keeps the start of its first attempt.
+        EXPECT_EQ(lines.back()["startTime"], lines.front()["startTime"]);
+    }
+    const Run merged = Cli("merge --json" + parts);
+    ASSERT_EQ(merged.status, 0) << merged.err;
+    const json m = json::parse(merged.out);
+    EXPECT_NEAR(m["cpuSeconds"].get<double>(), cpu, 1e-9);
+    EXPECT_NEAR(m["firstStartToLastEndSeconds"].get<double>(), lastEnd - firstStart, 1e-6);
+    EXPECT_EQ(m["parts"], 3);
+    EXPECT_FALSE(m.contains("threads")) << "no one thread count describes the parts";
+
+    const Run table = Cli("merge" + parts);
+    ASSERT_EQ(table.status, 0) << table.err;
+    const std::string title = table.out.substr(0, table.out.find('\n'));
+    EXPECT_EQ(title.find("30 games per evaluator, seeds 40..69, up to 5000 placements, 6x10, merged from 3 files, "),
+              0u)
+        << title;
+    EXPECT_NE(title.find(" s wall time from the first start to the last end"), std::string::npos) << title;
+    EXPECT_EQ(title.find("part of"), std::string::npos) << title;
+}
+
+// Without --threads, as many threads as CPUs the process may run on; the
+// count is in the header (not compared by --resume) and in the table.
+TEST_F(ArenaBatch, DefaultThreadsAreTheCpusItMayRunOnAndTheHeaderSaysSo)
+{
+    cpu_set_t allowed;
+    ASSERT_EQ(sched_getaffinity(0, sizeof allowed, &allowed), 0);
+    std::vector<int> cpus;
+    for (int c = 0; c < CPU_SETSIZE; ++c)
+        if (CPU_ISSET(c, &allowed))
+            cpus.push_back(c);
+    if (cpus.size() < 2)
+        GTEST_SKIP() << "needs two CPUs to choose from";
+    const std::string one = std::to_string(cpus[0]), two = one + "," + std::to_string(cpus[1]);
+    const Run r = Cli("arena --games 4" + kRules + "--jsonl " + File("run.jsonl"), "taskset -c " + two + " ");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(Lines(File("run.jsonl")).front()["threads"], 2);
+    EXPECT_NE(r.out.find(", 2 threads, "), std::string::npos) << r.out;
+    const std::string text = Read(File("run.jsonl"));
+    std::ofstream(File("cut.jsonl"), std::ios::binary) << text.substr(0, text.find('\n') + 1);
+    const Run resumed = Cli("arena --games 4" + kRules + "--resume " + File("cut.jsonl"), "taskset -c " + one + " ");
+    ASSERT_EQ(resumed.status, 0) << resumed.err;
+    EXPECT_NE(resumed.out.find(", 1 threads, "), std::string::npos) << resumed.out;
+    EXPECT_EQ(LastSummary(File("cut.jsonl"))["threads"], 1);
 }
 
 }  // namespace

@@ -379,7 +379,7 @@ TEST(Cli, TheFirstStopSignalEndsTheRunAtItsNextPointWithItsResult)
             const int status = play.Wait(60);
             ASSERT_NE(status, -1) << "play still runs after signal " << sig;
             ASSERT_TRUE(WIFEXITED(status)) << sig;
-            EXPECT_EQ(WEXITSTATUS(status), 0);
+            EXPECT_EQ(WEXITSTATUS(status), 3) << "stopped before its end";
             const nlohmann::json j = nlohmann::json::parse(play.Output());
             EXPECT_LT(j["placements"].get<int>(), 100000000);
             EXPECT_FALSE(j["gameOver"].get<bool>());
@@ -392,7 +392,7 @@ TEST(Cli, TheFirstStopSignalEndsTheRunAtItsNextPointWithItsResult)
             const int status = arena.Wait(60);
             ASSERT_NE(status, -1) << "arena still runs after signal " << sig;
             ASSERT_TRUE(WIFEXITED(status)) << sig;
-            EXPECT_EQ(WEXITSTATUS(status), 0);
+            EXPECT_EQ(WEXITSTATUS(status), 3) << "stopped before its end";
             const std::string table = arena.Output();
             EXPECT_NE(table.find("(interrupted)"), std::string::npos) << table;
             EXPECT_NE(table.find("2 quick"), std::string::npos) << table;

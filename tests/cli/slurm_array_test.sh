@@ -2,14 +2,14 @@
 # The scale-out recipe of docs/scale-out.md run for real: a private
 # single-node Slurm runs a 4-task job array of arena shards, kravona-cli merge
 # joins them, and the result must equal one run of the same seeds on this
-# machine in everything but the timing keys.
+# machine in everything but the keys of time and place.
 # Usage: slurm_array_test.sh KRAVONA_CLI
 set -uo pipefail
 cli=$1
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/slurm_cluster.sh"
 
-for tool in slurmctld slurmd sbatch sinfo munged; do
+for tool in slurmctld slurmd sbatch sinfo munged python3; do
   command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
 done
 [ "$(id -u)" = 0 ] || { echo "SKIP: a private Slurm with SlurmUser=root needs root"; exit 77; }
@@ -37,12 +37,5 @@ for i in 0 1 2 3; do
 done
 "$cli" merge "$work"/part-{0,1,2,3}.jsonl --json >"$work/merged.json" || exit 1
 "$cli" arena "${rules[@]}" --jsonl "$work/single.jsonl" >/dev/null || exit 1
-tail -n 1 "$work/single.jsonl" >"$work/single.json"
-
-# Everything but the timing keys: seconds, threads, placementsPerSecond.
-untimed() { sed -e 's/"type":"summary",//' -e 's/"threads":[0-9]*,"seconds":[^,]*,//' -e 's/"placementsPerSecond":[^,}]*//g' "$1"; }
-if [ "$(untimed "$work/merged.json")" != "$(untimed "$work/single.json")" ]; then
-  echo "merged shards differ from one run:"; untimed "$work/merged.json"; untimed "$work/single.json"; exit 1
-fi
-grep -q '"complete":true' "$work/merged.json" || { echo "merge not complete"; exit 1; }
+python3 "$here/same_run.py" "$work/single.jsonl" "$work/merged.json" "$work"/part-{0,1,2,3}.jsonl || exit 1
 echo "4 Slurm array tasks merged equal one run"

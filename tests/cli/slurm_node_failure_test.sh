@@ -106,32 +106,7 @@ done
 
 "$cli" merge "$shared"/part-{0..5}.jsonl --json >"$work/merged.json" || fail "merge failed"
 "$cli" arena "${rules[@]}" --jsonl "$work/single.jsonl" >/dev/null || fail "the single run failed"
-tail -n 1 "$work/single.jsonl" >"$work/single.json"
-
-# The game lines of the parts (each once, whichever attempt played it) and
-# the summary, both without the timing keys, as one run gave them.
-python3 - "$work/single.jsonl" "$work/merged.json" "$work/single.json" "$shared"/part-{0..5}.jsonl <<'PY' || fail "the merged run differs from one run"
-import json, sys
-timing = {"seconds", "cpuSeconds", "placementsPerSecond", "threads"}
-def untimed(x):
-    if isinstance(x, dict):
-        return {k: untimed(v) for k, v in x.items() if k not in timing}
-    if isinstance(x, list):
-        return [untimed(v) for v in x]
-    return x
-def games(*files):
-    lines = [json.loads(l) for f in files for l in open(f) if '"type":"game"' in l]
-    return sorted((untimed(g) for g in lines), key=lambda g: (g["contestant"], g["seed"]))
-single, merged, summary, parts = sys.argv[1], sys.argv[2], sys.argv[3], sys.argv[4:]
-one, many = games(single), games(*parts)
-if one != many:
-    sys.exit(f"game lines: {len(many)} in the parts, {len(one)} in one run, or they differ")
-m, s = untimed(json.load(open(merged))), untimed(json.load(open(summary)))
-m.pop("type", None); s.pop("type", None)
-if m != s:
-    sys.exit("summaries differ:\n" + json.dumps(m) + "\n" + json.dumps(s))
-if not m["complete"]:
-    sys.exit("merge not complete")
-PY
+python3 "$here/same_run.py" "$work/single.jsonl" "$work/merged.json" "$shared"/part-{0..5}.jsonl ||
+  fail "the merged run differs from one run"
 echo "node $victim killed after $((killed - started)) s, down after $((down - killed)) s more;" \
   "requeued tasks $tasks resumed; merge equals one run; $((SECONDS - started)) s in all"

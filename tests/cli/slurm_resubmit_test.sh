@@ -49,6 +49,7 @@ sbatch --wait --cpus-per-task=1 --array=0,1,3,4,6-15 arena-array.sh >sbatch-1.ou
 wait $! || fail "the first submission failed: $(cat sbatch-1.out)"
 
 "$cli" merge results/part-*.jsonl --json >merged-1.json
+[ $? = 3 ] || fail "merge without part 2 and all of part 5 did not exit with 3 (incomplete)"
 grep -q '"complete":false' merged-1.json || fail "merge without parts 2 and 5 is complete"
 
 sbatch() { command sbatch --wait --cpus-per-task=1 "$@"; }
@@ -62,18 +63,5 @@ grep -qx 'unfinished parts: none' rerun-2.out || fail "after the rerun: $(head -
 
 "$cli" merge results/part-*.jsonl --json >merged.json || fail "merge failed"
 "$cli" arena $rules --jsonl single.jsonl >/dev/null || fail "the single run failed"
-tail -n 1 single.jsonl >single.json
-python3 - merged.json single.json <<'PY' || fail "the merged run differs from one run"
-import json, sys
-timing = {"type", "seconds", "threads", "placementsPerSecond"}
-def untimed(x):
-    if isinstance(x, dict):
-        return {k: untimed(v) for k, v in x.items() if k not in timing}
-    if isinstance(x, list):
-        return [untimed(v) for v in x]
-    return x
-m, s = (untimed(json.load(open(f))) for f in sys.argv[1:])
-if m != s or not m["complete"]:
-    sys.exit(json.dumps(m) + "\n" + json.dumps(s))
-PY
+python3 "$here/same_run.py" single.jsonl merged.json results/part-*.jsonl || fail "the merged run differs from one run"
 echo "parts 2 and 5 of 16 found and resubmitted with the doc's scripts; merge equals one run"

@@ -22,6 +22,7 @@
 #include "tools/cli/arena_log.h"
 #include "tools/cli/cli_options.h"
 #include "tools/cli/commands.h"
+#include "tools/cli/cpu_count.h"
 #include "tools/cli/game_run.h"
 #include "tools/cli/game_settings_options.h"
 #include "tools/cli/safe_files.h"
@@ -160,9 +161,8 @@ int RunArena(ArenaArgs& a)
         a.evaluators = {0, 1, 2};
     if (std::set<int>(a.evaluators.begin(), a.evaluators.end()).size() != a.evaluators.size())
         throw UsageError("--evaluator: a kind is given twice");
-    const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
     if (!a.threadsGiven)
-        a.threads = cores;
+        a.threads = UsableCpus();
     RequireRange("--threads", a.threads, 1, 1024);
     const ShardSpec shard = a.shard.empty() ? ShardSpec{} : ParseShard(a.shard);
     if (!a.resume.empty() && !a.jsonl.empty())
@@ -182,6 +182,8 @@ int RunArena(ArenaArgs& a)
     header["program"] = "kravona-cli arena";
     header["version"] = KRAVONA_VERSION;
     header["commit"] = KRAVONA_COMMIT;
+    header["threads"] = a.threads;
+    header["startTime"] = TimestampNow();
     header["rules"] = {{"width", base.Width},
                        {"height", base.Height},
                        {"keepHeight", base.KeepHeight},
@@ -207,6 +209,7 @@ int RunArena(ArenaArgs& a)
     std::vector<GameLine> games;
     std::vector<Json> full;  // the game lines themselves, for --json
     std::set<std::pair<int, long long>> done;
+    Json resumedHeader;
     FileDescriptor output;
     int out = -1;  // where the lines go: output's descriptor or standard output
     if (!a.resume.empty()) {
@@ -218,7 +221,8 @@ int RunArena(ArenaArgs& a)
         } catch (const std::exception& e) {
             throw UsageError(std::string("--resume: ") + e.what());
         }
-        const std::string why = HeaderMismatch(header, log.header, true);
+        resumedHeader = log.header;
+        const std::string why = HeaderMismatch(header, log.header, true, "these options", "the file");
         if (!why.empty())
             throw UsageError("--resume: " + a.resume + " was written with other options: " + why);
         for (size_t i = 0; i < log.games.size(); ++i) {
@@ -351,7 +355,13 @@ int RunArena(ArenaArgs& a)
     if (failed)
         throw RunFailure(failure);
 
-    const Json summary = Summarise(header, games, {part}, elapsed(), a.threads);
+    // A resumed file's run began with its first attempt.
+    const Json& begun = a.resume.empty() ? header : resumedHeader;
+    const Json summary = Summarise(header, games, {part},
+                                   {{"threads", a.threads},
+                                    {"seconds", elapsed()},
+                                    {"startTime", begun.value("startTime", header["startTime"].get<std::string>())},
+                                    {"endTime", TimestampNow()}});
     emit(summary);
     if (!output.Close() && writeError.empty())
         writeError = std::strerror(errno);
@@ -385,7 +395,7 @@ int RunArena(ArenaArgs& a)
             text.insert(text.find('\n'), " (interrupted)");
     }
     PrintResult(text);
-    return 0;
+    return summary["complete"].get<bool>() ? 0 : kExitIncomplete;
 }
 
 }  // namespace
@@ -398,8 +408,9 @@ CommandRun AddArenaCommand(CLI::App& app)
                  "as kravona-cli play does, on --threads threads drawing from one queue of games. The same options "
                  "give the same numbers on every run, whatever the thread count. Prints each evaluator's lines per "
                  "game with their spread and 95 % interval, and a paired comparison of every two evaluators on the "
-                 "same seeds. SIGINT, SIGTERM or SIGHUP stops the games at their next display point and prints those that "
-                 "finished, marked incomplete with the seeds that are missing; a second signal ends it at once.");
+                 "same seeds. SIGINT, SIGTERM or SIGHUP stops the games at their next display point, writes and prints those "
+                 "that finished, marked incomplete with the seeds that are missing, and exits with status 3; a second "
+                 "signal ends it at once.");
     sub->add_option("--games", args->games, "games per evaluator (default 20)")->check(IntegerIn(1, kMaxArenaGames));
     sub->add_option("--seed", args->seed, "seed of the first game (default 1); the last game's seed is at most 4294967295")
         ->check(IntegerIn(0, 0xFFFFFFFFLL));
@@ -412,7 +423,8 @@ CommandRun AddArenaCommand(CLI::App& app)
     sub->add_option("--linear", args->linear,
                     "a .weights file: the linear evaluator with these weights plays as one more contestant on the "
                     "same seeds, beside the evaluator kinds; repeatable");
-    sub->add_option("--threads", args->threads, "threads to play on (default: the machine's cores)")
+    sub->add_option("--threads", args->threads, "threads to play on (default: the CPUs this process may run on, lowered to its cgroup's CPU "
+                    "quota, as taskset, a batch system or a container limit sets them)")
         ->check(IntegerIn(1, 1024));
     sub->add_flag("--json", args->json, "one JSON object instead of the table");
     sub->add_option("--jsonl", args->jsonl,

@@ -7,10 +7,13 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdarg>
+#include <chrono>
 #include <cmath>
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
+#include <filesystem>
 #include <fstream>
 #include <limits>
 #include <map>
@@ -43,27 +46,116 @@ SeedRange ShardRange(const Json& header)
     return {s.at("first").get<long long>(), s.at("last").get<long long>()};
 }
 
-std::string HeaderMismatch(const Json& a, const Json& b, bool compareShard)
+bool IsInformationalHeaderKey(const std::string& key)
 {
-    std::set<std::string> keys;
-    for (auto it = a.begin(); it != a.end(); ++it)
-        keys.insert(it.key());
-    for (auto it = b.begin(); it != b.end(); ++it)
-        keys.insert(it.key());
-    for (const std::string& key : keys) {
-        if (key == "commit" || (key == "shard" && !compareShard))
-            continue;
-        const bool inA = a.contains(key), inB = b.contains(key);
-        if (!inA || !inB)
-            return key + " is missing in one of them";
-        // Key order is not part of the run.
-        // Compared as written, so that a name that is not UTF-8 matches its
-        // replaced form in a file.
-        const std::string textA = JsonText(a.at(key)), textB = JsonText(b.at(key));
-        if (nlohmann::json::parse(textA) != nlohmann::json::parse(textB))
-            return key + " differs: " + textA + " against " + textB;
+    for (const char* k : kInformationalHeaderKeys)
+        if (key == k)
+            return true;
+    return false;
+}
+
+namespace {
+
+// A contestant's plug-in or weights file by its name, not its folder: the
+// checksum beside it says whether it is the same file.
+nlohmann::json Comparable(const Json& header)
+{
+    // As written, so that a name that is not UTF-8 matches its replaced form in a file.
+    nlohmann::json j = nlohmann::json::parse(JsonText(header));
+    if (j.contains("contestants") && j["contestants"].is_array())
+        for (nlohmann::json& c : j["contestants"])
+            for (const char* file : {"plugin", "weights"})
+                if (c.is_object() && c.contains(file) && c[file].is_object() && c[file].contains("file") &&
+                    c[file]["file"].is_string())
+                    c[file]["file"] = std::filesystem::path(c[file]["file"].get<std::string>()).filename().string();
+    return j;
+}
+
+std::string Abridged(const nlohmann::json& value)
+{
+    std::string text = JsonText(value);
+    return text.size() <= 80 ? text : text.substr(0, 77) + "...";
+}
+
+struct Sides {
+    const std::string &a, &b;  // what each side is, for the message
+};
+
+// The first leaf where a and b differ, named by its path.
+std::string FirstDifference(const std::string& path, const nlohmann::json& a, const nlohmann::json& b,
+                            const Sides& sides)
+{
+    if (a.is_object() && b.is_object()) {
+        std::set<std::string> keys;
+        for (auto it = a.begin(); it != a.end(); ++it)
+            keys.insert(it.key());
+        for (auto it = b.begin(); it != b.end(); ++it)
+            keys.insert(it.key());
+        for (const std::string& key : keys) {
+            const std::string at = path.empty() ? key : path + "." + key;
+            if (!a.contains(key) || !b.contains(key))
+                return at + " is missing in " + (a.contains(key) ? sides.b : sides.a);
+            const std::string why = FirstDifference(at, a.at(key), b.at(key), sides);
+            if (!why.empty())
+                return why;
+        }
+        return {};
     }
-    return {};
+    if (a.is_array() && b.is_array()) {
+        if (a.size() != b.size())
+            return path + ": " + std::to_string(a.size()) + " entries (" + sides.a + ") against " +
+                   std::to_string(b.size()) + " (" + sides.b + ")";
+        for (size_t i = 0; i < a.size(); ++i) {
+            const std::string why = FirstDifference(path + "[" + std::to_string(i) + "]", a[i], b[i], sides);
+            if (!why.empty())
+                return why;
+        }
+        return {};
+    }
+    return a == b ? std::string()
+                  : path + ": " + Abridged(a) + " (" + sides.a + ") against " + Abridged(b) + " (" + sides.b + ")";
+}
+
+}  // namespace
+
+std::string HeaderMismatch(const Json& a, const Json& b, bool compareShard, const std::string& aName,
+                           const std::string& bName)
+{
+    nlohmann::json ca = Comparable(a), cb = Comparable(b);
+    for (nlohmann::json* j : {&ca, &cb}) {
+        for (const char* key : kInformationalHeaderKeys)
+            j->erase(key);
+        if (!compareShard)
+            j->erase("shard");
+    }
+    return FirstDifference("", ca, cb, Sides{aName, bName});
+}
+
+std::string TimestampNow()
+{
+    const auto now = std::chrono::system_clock::now();
+    const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
+    const long long millis =
+        std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
+    std::tm utc{};
+    gmtime_r(&seconds, &utc);
+    char text[64];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%03lldZ", utc.tm_year + 1900, utc.tm_mon + 1,
+                  utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec, millis);
+    return text;
+}
+
+double TimestampSeconds(const std::string& text)
+{
+    std::tm utc{};
+    int millis = 0, consumed = 0;
+    if (std::sscanf(text.c_str(), "%4d-%2d-%2dT%2d:%2d:%2d.%3dZ%n", &utc.tm_year, &utc.tm_mon, &utc.tm_mday,
+                    &utc.tm_hour, &utc.tm_min, &utc.tm_sec, &millis, &consumed) != 7 ||
+        consumed != static_cast<int>(text.size()))
+        return std::nan("");
+    utc.tm_year -= 1900;
+    utc.tm_mon -= 1;
+    return static_cast<double>(timegm(&utc)) + millis / 1000.0;
 }
 
 namespace {
@@ -121,6 +213,18 @@ double SecondsField(const Json& object, const char* key)
     return seconds;
 }
 
+// An optional time as TimestampNow writes it; empty when there is none.
+std::string TimeField(const Json& object, const char* key)
+{
+    if (!object.contains(key))
+        return {};
+    const Json& value = Field(object, key);
+    if (!value.is_string() || std::isnan(TimestampSeconds(value.get<std::string>())))
+        throw std::runtime_error(std::string("\"") + key + "\" must be a UTC time as 2026-01-31T12:00:00.000Z, not " +
+                                 Shown(value));
+    return value.get<std::string>();
+}
+
 constexpr long long kIntMax = std::numeric_limits<int>::max();
 constexpr long long kLastSeed = 0xFFFFFFFFLL;
 
@@ -153,6 +257,7 @@ void CheckHeader(const Json& header)
         TypedField(c, "label", Json::value_t::string, "text");
         TypedField(c, "evaluator", Json::value_t::string, "text");
     }
+    TimeField(header, "startTime");
 }
 
 // Records are a few levels deep; a line nested deeper is no record, and is
@@ -246,6 +351,7 @@ RunLog ReadRunLog(int fd, const std::string& name, bool keepLines, size_t lineLi
             } else if (type == "summary") {
                 log.seconds = SecondsField(j, "seconds");
                 log.threads = j.contains("threads") ? static_cast<int>(IntegerField(j, "threads", 0, kIntMax)) : 0;
+                log.endTime = TimeField(j, "endTime");
             } else {
                 throw std::runtime_error("unknown record type " + JsonText(j.at("type")));
             }
@@ -303,7 +409,7 @@ Json Ranges(const std::vector<long long>& sortedSeeds)
 }  // namespace
 
 Json Summarise(const Json& header, std::vector<GameLine> games, const std::vector<SeedRange>& expected,
-               double seconds, int threads)
+               const Json& timing)
 {
     const Json& contestants = header.at("contestants");
     const int n = static_cast<int>(contestants.size());
@@ -329,8 +435,12 @@ Json Summarise(const Json& header, std::vector<GameLine> games, const std::vecto
     summary["type"] = "summary";
     summary["complete"] = missing.empty();
     summary["missingSeeds"] = Ranges(missing);
-    summary["threads"] = threads;
-    summary["seconds"] = seconds;
+    for (auto it = timing.begin(); it != timing.end(); ++it)
+        summary[it.key()] = it.value();
+    double cpuSeconds = 0;
+    for (const GameLine& g : games)
+        cpuSeconds += g.cpuSeconds;
+    summary["cpuSeconds"] = cpuSeconds;
     summary["evaluators"] = Json::array();
     std::vector<std::vector<double>> lines(static_cast<size_t>(n));
     for (int c = 0; c < n; ++c) {
@@ -447,9 +557,18 @@ std::string FormatTable(const Json& header, const Json& summary)
                       rules.at("emptyPerLine").get<int>());
     if (!rules.at("disable").get<std::string>().empty())
         out += ", without " + rules.at("disable").get<std::string>();
-    if (summary.at("threads").get<int>() > 0)
+    if (summary.contains("threads"))
         out += Format(", %d threads", summary.at("threads").get<int>());
-    out += Format(", %.1f s", summary.at("seconds").get<double>());
+    if (summary.contains("seconds"))
+        out += Format(", %.1f s", summary.at("seconds").get<double>());
+    if (summary.contains("parts")) {
+        // A merged run: no one process's threads and seconds describe it.
+        out += Format(", merged from %d files, %.1f s of CPU in its games", summary.at("parts").get<int>(),
+                      summary.at("cpuSeconds").get<double>());
+        if (summary.contains("firstStartToLastEndSeconds"))
+            out += Format(", %.1f s wall time from the first start to the last end",
+                          summary.at("firstStartToLastEndSeconds").get<double>());
+    }
     out += "\n";
     out += Format("%-24s %5s %9s %8s %21s %9s %7s %7s %6s %6s %12s\n", "evaluator", "games", "mean", "sd",
                   "95% interval", "median", "min", "max", "ended", "limit", "placements/s");

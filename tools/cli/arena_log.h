@@ -31,10 +31,23 @@ SeedRange ShardOf(long long first, long long games, int index, int count);
 SeedRange WholeRange(const Json& header);
 SeedRange ShardRange(const Json& header);
 
-// Empty when a and b describe the same run; else what differs, for one line.
-// The commit is not compared (a rebuild plays the same games); the shard
-// only when compareShard.
-std::string HeaderMismatch(const Json& a, const Json& b, bool compareShard);
+// Header keys that say where and when a run was played, not which games it
+// holds: the commit (a rebuild plays the same games), the threads, the start
+// time. HeaderMismatch passes over them.
+inline constexpr const char* kInformationalHeaderKeys[] = {"commit", "threads", "startTime"};
+bool IsInformationalHeaderKey(const std::string& key);
+
+// Empty when a and b describe the same run; else the one field that differs
+// first, as "rules.width: 6 (aName) against 7 (bName)". Plug-ins and weights
+// files are the same when their SHA-256 and file name are, wherever they
+// lie. The shard is compared only when compareShard.
+std::string HeaderMismatch(const Json& a, const Json& b, bool compareShard, const std::string& aName = "one",
+                           const std::string& bName = "the other");
+
+// The time now as the run files write it: UTC, ISO 8601, to the millisecond.
+std::string TimestampNow();
+// Seconds since the epoch of such a time; NaN when it is not one.
+double TimestampSeconds(const std::string& text);
 
 struct GameLine {
     int contestant = 0;
@@ -55,6 +68,7 @@ struct RunLog {
     std::vector<Json> lines;      // the game lines in full, when asked for
     double seconds = 0;           // of the last summary line, 0 without one
     int threads = 0;
+    std::string endTime;          // of the last summary line, empty without one
     uint64_t completeBytes = 0;   // up to the end of the last whole line
     bool tornTail = false;        // a last line without its end, ignored
     bool headerUnended = false;   // the header alone, without its '\n': kept
@@ -75,9 +89,11 @@ RunLog ReadRunLog(const std::string& path, bool keepLines = false);
 RunLog ReadRunLog(int fd, const std::string& name, bool keepLines = false, size_t lineLimit = kRunLineLimit);
 
 // The summary object of the games of one run (any order); `expected` are
-// the seeds every contestant should have played.
+// the seeds every contestant should have played. `timing` goes in front of
+// the statistics: the arena's threads, seconds and times, merge's own; the
+// CPU time of all the games, "cpuSeconds", follows it.
 Json Summarise(const Json& header, std::vector<GameLine> games, const std::vector<SeedRange>& expected,
-               double seconds, int threads);
+               const Json& timing);
 
 // The summary as the arena's table.
 std::string FormatTable(const Json& header, const Json& summary);

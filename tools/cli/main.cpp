@@ -48,9 +48,11 @@ int main(int argc, char** argv)
     CLI::App app{"kravona-cli: plan, score and play Kravona positions headless, with the program's own code.\n"
                  "Reads no settings file and writes none. Results are one JSON object on standard output."};
     app.footer("Exit status: 0 done; 2 a refused request (options, ranges, the board), reported in one line on "
-               "standard error; 1 a failure while running (the result could not be written, a plug-in could not be copied).\n"
-               "SIGINT or SIGTERM stops a run at its next chance and still prints what finished; a second one ends "
-               "it at once.");
+               "standard error; 1 a failure while running (the result could not be written, a plug-in could not be copied); "
+               "3 incomplete: stopped by a signal before the last game or generation, or merged files that lack seeds, "
+               "with what finished written and printed.\n"
+               "SIGINT, SIGTERM or SIGHUP stops a run at its next chance and still prints what finished; a second one "
+               "ends it at once.");
     app.require_subcommand(1);
     app.set_version_flag("--version", "kravona-cli " KRAVONA_VERSION " (commit " KRAVONA_COMMIT ")",
                          "print the version and the commit it was built from, then exit");

@@ -1,3 +1,4 @@
+#include <cmath>
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -29,10 +30,12 @@ int RunMerge(const MergeArgs& a)
     const Json& first = logs.front().header;
     std::vector<GameLine> games;
     std::map<std::pair<int, long long>, size_t> seen;  // (contestant, seed) -> file
-    double seconds = 0;
+    // The wall time of the whole: from the first part's start to the last one's end.
+    std::string firstStart, lastEnd;
+    double startAt = std::nan(""), endAt = std::nan("");
     for (size_t i = 0; i < logs.size(); ++i) {
         const RunLog& log = logs[i];
-        const std::string why = HeaderMismatch(first, log.header, false);
+        const std::string why = HeaderMismatch(first, log.header, false, a.files[0], a.files[i]);
         if (!why.empty())
             throw UsageError(a.files[i] + " is not part of the run of " + a.files[0] + ": " + why);
         const SeedRange shard = ShardRange(log.header);
@@ -55,12 +58,32 @@ int RunMerge(const MergeArgs& a)
                                  (at->second == i ? "" : " (also in " + a.files[at->second] + ")"));
             games.push_back(g);
         }
-        seconds += log.seconds;
+        const double start = TimestampSeconds(log.header.value("startTime", "")), end = TimestampSeconds(log.endTime);
+        if (!std::isnan(start) && !(start >= startAt)) {
+            startAt = start;
+            firstStart = log.header["startTime"].get<std::string>();
+        }
+        if (!std::isnan(end) && !(end <= endAt)) {
+            endAt = end;
+            lastEnd = log.endTime;
+        }
     }
-    const Json summary = Summarise(first, games, {WholeRange(first)}, seconds, 0);
-    const std::string text = a.json ? JsonText(summary) + "\n" : FormatTable(first, summary);
+    Json timing;
+    timing["parts"] = static_cast<int>(logs.size());
+    if (!firstStart.empty())
+        timing["startTime"] = firstStart;
+    if (!lastEnd.empty())
+        timing["endTime"] = lastEnd;
+    if (!firstStart.empty() && !lastEnd.empty())
+        timing["firstStartToLastEndSeconds"] = endAt - startAt;
+    const Json summary = Summarise(first, games, {WholeRange(first)}, timing);
+    // The table describes the merged run: all of its seeds, not the first file's part.
+    Json whole = first;
+    const SeedRange seeds = WholeRange(first);
+    whole["shard"] = {{"index", 0}, {"count", 1}, {"first", seeds.first}, {"last", seeds.last}};
+    const std::string text = a.json ? JsonText(summary) + "\n" : FormatTable(whole, summary);
     PrintResult(text);
-    return 0;
+    return summary["complete"].get<bool>() ? 0 : kExitIncomplete;
 }
 
 }  // namespace
@@ -70,8 +93,9 @@ CommandRun AddMergeCommand(CLI::App& app)
     auto args = std::make_shared<MergeArgs>();
     CLI::App* sub = app.add_subcommand(
         "merge", "Merge the --jsonl files of the parts (--shard) of one arena run into one summary, the same as one "
-                 "run over all its seeds would give. Refuses files of different runs, overlapping parts and seeds "
-                 "played twice; seeds no file holds are reported as missing.");
+                 "run over all its seeds would give, with the CPU time of all their games and the wall time from the "
+                 "first part's start to the last one's end. Refuses files of different runs, overlapping parts and "
+                 "seeds played twice; seeds no file holds are reported as missing, and the exit status is then 3.");
     sub->add_option("FILE", args->files, "arena --jsonl files")->required();
     sub->add_flag("--json", args->json, "the summary as one JSON object instead of the table");
     return [args] { return RunMerge(*args); };

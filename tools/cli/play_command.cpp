@@ -24,7 +24,8 @@ int RunPlay(const PlayArgs& a)
     options.settings = a.game.ToSettings();
     const PlayResult result = PlayGame(options, &stopRequested);
     PrintResult(JsonText(ToJson(result)) + "\n");
-    return 0;
+    const bool cutShort = StopRequested() && !result.gameOver && result.placements < a.pieces;
+    return cutShort ? kExitIncomplete : 0;
 }
 
 }  // namespace
@@ -35,7 +36,7 @@ CommandRun AddPlayCommand(CLI::App& app)
     CLI::App* sub = app.add_subcommand(
         "play", "Play one seeded game with the automatic player in the extremely fast mode, as the program does, "
                 "until the game is over or --pieces placements were made (checked at each display point).\n"
-                "SIGINT or SIGTERM stops at the next display point and still prints the result so far.");
+                "SIGINT or SIGTERM stops at the next display point and still prints the result so far, with exit status 3.");
     sub->add_option("--seed", args->seed, "what the clock reads at the new game, so the generator's seed")
         ->required()
         ->check(IntegerIn(0, 0xFFFFFFFFLL));
