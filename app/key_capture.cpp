@@ -75,3 +75,12 @@ void KeyCaptureEdit::keyReleaseEvent(QKeyEvent* event) { event->accept(); }
 void KeyCaptureEdit::contextMenuEvent(QContextMenuEvent* event) { event->accept(); }
 
 void KeyCaptureEdit::inputMethodEvent(QInputMethodEvent* event) { event->ignore(); }
+
+// A line edit tells the input method it takes text, which lets the compose
+// handling swallow dead keys (^ and ¨ of AZERTY): this control takes keys.
+QVariant KeyCaptureEdit::inputMethodQuery(Qt::InputMethodQuery query) const
+{
+    if (query == Qt::ImEnabled)
+        return false;
+    return QLineEdit::inputMethodQuery(query);
+}

@@ -11,6 +11,7 @@ public:
     // A hot-key value: virtual key in the low byte, modifier flags in the second.
     void SetHotKey(int value);
     int HotKey() const { return value_; }
+    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

@@ -3,7 +3,7 @@
 # keys by what the layout puts on them and stores their virtual keys. ù is
 # bound at all, the A key of AZERTY is VK 'A' (Q on a US keyboard), and the
 # unshifted "1/&" key is VK '1', which the dialog says the add-a-row shortcut
-# takes before the game.
+# takes before the game; the dead key ^ is a key like any other.
 #   keys_layout_x11.sh XTEST PROGRAM WORK_DIR
 set -euo pipefail
 xtest=$1 program=$2 work=$3
@@ -32,14 +32,14 @@ wait_for 10 bash -c "xkbcomp -xkb '$DISPLAY' - 2>/dev/null | grep -qw ugrave" ||
 "$xtest" keys "$title" alt+o k
 wait_for 30 "$xtest" wait-window Keys 1 || fail "the key dialog did not open"
 # The focus starts on OK; the template's tab order then goes Cancel, Left,
-# Turn CW, Down.
-"$xtest" press Tab Tab ugrave Tab a Tab ampersand Return
+# Turn CW, Down, Right.
+"$xtest" press Tab Tab ugrave Tab a Tab ampersand Tab dead_circumflex Return
 wait_for 30 "$xtest" wait-window Kravona 1 || fail "OK did not warn about the key of the add-a-row shortcut"
 "$xtest" press alt+y
 wait_for 30 "$xtest" wait-gone Keys 1 || fail "Yes did not keep the keys"
 "$xtest" close "$title"
 wait_for 30 test -s "$conf" || fail "no settings were written"
-for want in KeyLeft=222 KeyRotateC=65 KeyDown=49; do
+for want in KeyLeft=222 KeyRotateC=65 KeyDown=49 KeyRight=219; do
   grep -qx "$want" "$conf" || fail "$want is not in the settings: $(grep '^Key' "$conf" | tr '\n' ' ')"
 done
 echo "keys_layout_x11: passed"
