@@ -222,6 +222,9 @@ private:
             return evaluate(after, shape, firstCleared, secondCleared, lowestHeight);
         }
     };
+    // Spelt out for compilers without deduction for aggregates (clang 14).
+    template <typename Evaluate>
+    WholeGridCells(Evaluate) -> WholeGridCells<Evaluate>;
 
     // A plug-in reads real cells. The board of the first placement is written
     // once; a drop that clears no row only sets its four cells on it for the call.

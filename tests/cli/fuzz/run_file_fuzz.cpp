@@ -75,7 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Check(HeaderMismatch(log.header, log.header, true).empty());
 
     // As merge does with it.
-    const Json summary = Summarise(log.header, log.games, {whole}, log.seconds, log.threads);
+    const Json summary = Summarise(log.header, log.games, {whole}, Json{{"parts", 1}});
     Check(summary.at("evaluators").size() == static_cast<size_t>(contestants));
     Check(!JsonText(summary).empty());
     Check(!FormatTable(log.header, summary).empty());
