@@ -1,6 +1,7 @@
 #include "tools/cli/cpu_count.h"
 
 #include <sched.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -130,6 +131,54 @@ TEST(CpuCount, FollowsTheAffinityMask)
         EXPECT_EQ(UsableCpus(), std::max(1, expected)) << n << " CPUs allowed";
     }
     sched_setaffinity(0, sizeof before, &before);
+}
+
+// A real quota of 1.5 CPUs, where the machine lets a test make a cgroup:
+// a child process moves into it and counts.
+TEST(CpuCount, ARealCgroupQuotaLowersTheCount)
+{
+    struct Hierarchy {
+        const char* root;
+        bool v2;
+    };
+    const Hierarchy candidates[] = {
+        {"/sys/fs/cgroup/cpu", false}, {"/sys/fs/cgroup/cpu,cpuacct", false}, {"/sys/fs/cgroup", true}};
+    std::string group;
+    bool v2 = false;
+    for (const Hierarchy& h : candidates) {
+        std::ifstream controls(std::string(h.root) + "/cgroup.subtree_control");
+        std::string list((std::istreambuf_iterator<char>(controls)), std::istreambuf_iterator<char>());
+        if (h.v2 ? list.find("cpu") == std::string::npos : !fs::exists(std::string(h.root) + "/cpu.cfs_quota_us"))
+            continue;
+        const std::string path = std::string(h.root) + "/kravona-cpu-test-" + std::to_string(getpid());
+        std::error_code ec;
+        if (fs::create_directory(path, ec)) {
+            group = path;
+            v2 = h.v2;
+            break;
+        }
+    }
+    if (group.empty())
+        GTEST_SKIP() << "no cgroup with the CPU controller that this test may create";
+    const bool set = v2 ? static_cast<bool>(std::ofstream(group + "/cpu.max") << "150000 100000")
+                        : static_cast<bool>(std::ofstream(group + "/cpu.cfs_period_us") << "100000") &&
+                              static_cast<bool>(std::ofstream(group + "/cpu.cfs_quota_us") << "150000");
+    int counted = -1;
+    if (set) {
+        const pid_t child = fork();
+        if (child == 0) {
+            std::ofstream(group + "/cgroup.procs") << getpid() << std::flush;
+            _exit(UsableCpus());
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        counted = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    fs::remove(group);  // empty again once the child has ended
+    ASSERT_TRUE(set) << "could not set the quota of " << group;
+    cpu_set_t allowed;
+    ASSERT_EQ(sched_getaffinity(0, sizeof allowed, &allowed), 0);
+    EXPECT_EQ(counted, std::min(2, CPU_COUNT(&allowed))) << group;
 }
 
 }  // namespace
