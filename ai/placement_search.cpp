@@ -603,6 +603,14 @@ const Variants& TheVariants()
 
 }  // namespace
 
+bool IsSearchCpuVariant(const char* name)
+{
+    for (const char* known : {"baseline", "x86-64-v2", "x86-64-v3"})
+        if (std::strcmp(name, known) == 0)
+            return true;
+    return false;
+}
+
 const char* SearchCpuVariant()
 {
     const Variants& v = TheVariants();

@@ -41,11 +41,13 @@ struct GridScorer {
 };
 MovePlan PlacementSearch(const CBoard& live, const GridScorer& scorer);
 
-// The CPU variant the built-in evaluators are searched with: "baseline",
-// "x86-64-v2" (population count) or "x86-64-v3" (AVX2, BMI2, leading zeros),
-// the best this CPU runs unless the environment variable KRAVONA_SEARCH_CPU
-// names another one it runs. Every variant finds the same plans.
+// The CPU variant the built-in and linear evaluators are searched with:
+// "baseline", "x86-64-v2" (population count) or "x86-64-v3" (AVX2, BMI2,
+// leading zeros), the best this CPU runs unless the environment variable
+// KRAVONA_SEARCH_CPU names another one it runs. Every variant finds the same plans.
 const char* SearchCpuVariant();
+// Whether `name` is one of the three variants' names (whether or not this CPU runs it).
+bool IsSearchCpuVariant(const char* name);
 
 // While it lives, the searches of the calling thread score with a linear
 // evaluator (searched best first, as the built-in evaluators) instead of the

@@ -1,5 +1,6 @@
 // kravona-cli's own information: its version and what it makes of a plug-in folder.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include <array>
 #include <cstdio>
@@ -36,6 +37,32 @@ TEST(Tool, VersionNamesTheCommitOfTheSourceTree)
     if (head.empty())
         GTEST_SKIP() << "the source tree is not a git checkout";
     EXPECT_NE(version.find(head.substr(0, 12)), std::string::npos) << version << " vs " << head;
+}
+
+// The search's CPU variant: named by --version, forced by KRAVONA_SEARCH_CPU
+// when the CPU runs it, and a name that is none of them refused in one line.
+TEST(Tool, VersionNamesTheSearchVariantAndAnUnknownOneIsRefused)
+{
+    const std::string cli = std::string(KRAVONA_CLI);
+    int status = -1;
+    const std::string chosen = Output(cli + " --version", &status);
+    EXPECT_EQ(status, 0);
+    EXPECT_TRUE(chosen.find(", search baseline)") != std::string::npos ||
+                chosen.find(", search x86-64-v2)") != std::string::npos ||
+                chosen.find(", search x86-64-v3)") != std::string::npos)
+        << chosen;
+    // Every CPU this runs on runs the baseline.
+    EXPECT_NE(Output("KRAVONA_SEARCH_CPU=baseline " + cli + " --version").find(", search baseline)"),
+              std::string::npos);
+    // Set but empty is unset.
+    EXPECT_EQ(Output("KRAVONA_SEARCH_CPU= " + cli + " --version"), chosen);
+    for (const char* bad : {"x86-64-v4", "Baseline", "baseline "}) {
+        const std::string err =
+            Output("KRAVONA_SEARCH_CPU='" + std::string(bad) + "' " + cli + " play --pieces 1 2>&1 >/dev/null", &status);
+        EXPECT_EQ(WEXITSTATUS(status), 2) << bad;
+        EXPECT_EQ(err, "kravona-cli: KRAVONA_SEARCH_CPU=" + std::string(bad) +
+                           " names no search variant (baseline, x86-64-v2 or x86-64-v3)\n");
+    }
 }
 
 TEST(Tool, PluginsNamesTheSlotOrTheReasonForEveryFile)

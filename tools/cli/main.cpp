@@ -1,10 +1,12 @@
 // kravona-cli: the program's own engine, search and fast play without a window.
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <iostream>
 #include <map>
 
+#include "ai/placement_search.h"
 #include "kravona/version.h"
 #include "tools/cli/cli_options.h"
 #include "tools/cli/commands.h"
@@ -54,8 +56,16 @@ int main(int argc, char** argv)
                "SIGINT, SIGTERM or SIGHUP stops a run at its next chance and still prints what finished; a second one "
                "ends it at once.");
     app.require_subcommand(1);
-    app.set_version_flag("--version", "kravona-cli " KRAVONA_VERSION " (commit " KRAVONA_COMMIT ")",
-                         "print the version and the commit it was built from, then exit");
+    // A mistyped variant would otherwise measure the wrong code without a word.
+    if (const char* cpu = std::getenv("KRAVONA_SEARCH_CPU"); cpu && *cpu && !IsSearchCpuVariant(cpu)) {
+        std::cerr << "kravona-cli: KRAVONA_SEARCH_CPU=" << OneLine(cpu)
+                  << " names no search variant (baseline, x86-64-v2 or x86-64-v3)\n";
+        return kExitRefused;
+    }
+    app.set_version_flag("--version",
+                         std::string("kravona-cli " KRAVONA_VERSION " (commit " KRAVONA_COMMIT ", search ") +
+                             SearchCpuVariant() + ")",
+                         "print the version, the commit it was built from and the search's CPU variant, then exit");
     std::map<CLI::App*, CommandRun> runs;
     auto add = [&](CommandRun (*adder)(CLI::App&)) {
         const size_t before = app.get_subcommands({}).size();
