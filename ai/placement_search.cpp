@@ -138,6 +138,34 @@ SpawnTurns SpawnTurnsOf(const CBoard& live, const GridShape& shape)
     return s;
 }
 
+// The same for the in-order search, which calls every code, the repeated
+// ones too; a null column marks a code that does not turn.
+struct SpawnCodes {
+    const PieceColumns* columns[4];
+    int32_t from[4], to[4];
+    int32_t cells[4][4];  // each cell's place in a board's grid from the piece's own
+};
+
+SpawnCodes SpawnCodesOf(const CBoard& live, const GridShape& shape)
+{
+    SpawnCodes s{};
+    const ColumnGrid empty{};
+    for (int32_t i = 0; i < 4; ++i) {
+        int32_t rotation = live.next.rotation;
+        if (!ApplyRotationCode(empty, shape, live.next.type, rotation, live.spawnColumn, live.spawnRow, i))
+            continue;
+        const PieceColumns& p = ColumnsOf(live.next.type, rotation);
+        s.columns[i] = &p;
+        s.from[i] = -p.first;
+        s.to[i] = shape.width - 1 - p.last;
+        int32_t n = 0;
+        for (int32_t j = p.first; j <= p.last; ++j)
+            for (int32_t r = p.top[j]; r <= p.bottom[j]; ++r)
+                s.cells[i][n++] = r * kGridCols + j;
+    }
+    return s;
+}
+
 // One first placement that keeps the game going: its board, and for the
 // best-first order its bound and its place in the board's order.
 struct FirstPlacement {
@@ -192,7 +220,7 @@ public:
 
     MovePlan RunPlugin()
     {
-        PluginCells plugin{kind_, live_, live_};
+        PluginCells plugin{kind_, {live_}, {live_}};
         return RunInOrder(plugin);
     }
 
@@ -210,10 +238,11 @@ private:
     // Scores for the in-order search. Base is called once for every board a
     // first placement leaves; Score for every pair on it that keeps the game
     // going, with the piece's cells and the board after the second lock and
-    // clearing.
-    // Scorers of whole grids: a built-in evaluator, a grid scorer, the linear evaluator.
+    // clearing. These score whole grids: a built-in evaluator, a grid scorer,
+    // the linear evaluator from a spawn point the best-first search leaves alone.
     template <typename Evaluate>
     struct WholeGridCells {
+        static constexpr bool kScoresDrops = false;
         Evaluate evaluate;
         void Base(const ColumnGrid&, const GridShape&) {}
         int32_t Score(const ColumnGrid& after, const GridShape& shape, const PieceColumns&, int32_t, int32_t,
@@ -226,20 +255,46 @@ private:
     template <typename Evaluate>
     WholeGridCells(Evaluate) -> WholeGridCells<Evaluate>;
 
-    // A plug-in reads real cells. The board of the first placement is written
-    // once; a drop that clears no row only sets its four cells on it for the call.
+    // A board's cells as a plug-in reads them, written over the grid it held
+    // before only in the columns that differ.
+    struct CellsOf {
+        CBoard board;
+        ColumnGrid written{};
+        bool any = false;
+        const CBoard& Write(const ColumnGrid& grid, const GridShape& shape)
+        {
+            if (!any) {
+                ToCells(grid, shape, board);
+                written = grid;
+                any = true;
+                return board;
+            }
+            for (int32_t c = 0; c < shape.width; ++c) {
+                for (uint64_t changed = (grid.column[c] ^ written.column[c]) & shape.rows; changed;
+                     changed &= changed - 1) {
+                    const int32_t b = std::countr_zero(changed);
+                    board.grid[shape.lastRow - b][c] = static_cast<uint8_t>((grid.column[c] >> b) & 1);
+                }
+                written.column[c] = grid.column[c];
+            }
+            return board;
+        }
+    };
+
+    // A plug-in reads real cells. The board of a first placement is written
+    // once; a drop that clears no row only sets its four cells on it for the
+    // call (ScoreDrop), one that clears rows is written on a board of its own.
     struct PluginCells {
+        static constexpr bool kScoresDrops = true;
         EvaluatorKind kind;
-        CBoard base;
-        CBoard cleared;
-        void Base(const ColumnGrid& grid, const GridShape& shape) { ToCells(grid, shape, base); }
+        CellsOf first, cleared;
+        void Base(const ColumnGrid& grid, const GridShape& shape) { first.Write(grid, shape); }
         int32_t Score(const ColumnGrid& after, const GridShape& shape, const PieceColumns& piece, int32_t column,
                       int32_t row, int32_t firstCleared, int32_t secondCleared, int32_t lowestHeight)
         {
-            if (secondCleared != 0) {
-                ToCells(after, shape, cleared);
-                return EvaluateSelected(kind, cleared, firstCleared, secondCleared, lowestHeight);
-            }
+            if (secondCleared != 0)
+                return EvaluateSelected(kind, cleared.Write(after, shape), firstCleared, secondCleared, lowestHeight);
+            CBoard& base = first.board;
             // Each cell gets its own value back: a piece that starts inside the
             // stack (a spawn point below the top row) locks where it stands, over
             // cells of the board.
@@ -259,6 +314,19 @@ private:
                 *cells[k] = old[k];
             return score;
         }
+        // A drop from the empty spawn zone onto the stack, its four cells at
+        // `cells` from (column, row): empty cells of the board.
+        int32_t ScoreDrop(const int32_t (&cells)[4], int32_t column, int32_t row, int32_t firstCleared,
+                          int32_t lowestHeight)
+        {
+            uint8_t* const at = &first.board.grid[0][0] + row * kGridCols + column;
+            // Read before the first store, which the compiler must assume may change them.
+            const int32_t a = cells[0], b = cells[1], c = cells[2], d = cells[3];
+            at[a] = at[b] = at[c] = at[d] = 1;
+            const int32_t score = EvaluateSelected(kind, first.board, firstCleared, 0, lowestHeight);
+            at[a] = at[b] = at[c] = at[d] = 0;
+            return score;
+        }
     };
 
     template <typename Cells>
@@ -266,6 +334,7 @@ private:
     {
         ColumnGrid grid;
         ToColumns(live_, shape_, grid);
+        const SpawnCodes spawn = SpawnCodesOf(live_, shape_);
         const CPiece piece = live_.current;
         Best best;
         uint64_t draws = 0;
@@ -285,7 +354,12 @@ private:
                 if (!SpawnZoneFilled(after, shape_)) {
                     ++draws;
                     cells.Base(after, shape_);
-                    draws += SecondInOrder(cells, best, after, cleared, {column - piece.column, j});
+                    const MovePlan plan{column - piece.column, j};
+                    if constexpr (Cells::kScoresDrops)
+                        draws += live_.spawnRow == 0 ? SecondDrops(cells, spawn, best, after, cleared, plan)
+                                                     : SecondInOrder(cells, best, after, cleared, plan);
+                    else
+                        draws += SecondInOrder(cells, best, after, cleared, plan);
                 }
                 if (!PieceFits(grid, shape_, columns, column + 1, piece.row))
                     break;
@@ -321,6 +395,73 @@ private:
                 }
                 if (!PieceFits(grid, shape_, columns, column + 1, live_.spawnRow))
                     break;
+            }
+        }
+        return draws;
+    }
+
+    // The next piece's drops on one first placement's board in the board's
+    // order, from a spawn point in the empty spawn zone: each rotation code's
+    // slides are those of the empty board, a drop rests on top of the stacks
+    // and, unless it completes a row, is scored on the board's cells without
+    // building its grid.
+    template <typename Cells>
+    uint64_t SecondDrops(Cells& cells, const SpawnCodes& spawn, Best& best, const ColumnGrid& grid,
+                         int32_t firstCleared, MovePlan plan)
+    {
+        const int32_t w = shape_.width;
+        int32_t heights[kGridCols];
+        // Rows filled in every column before x, and from x on; rows with at
+        // most four empty cells, the only ones a drop can complete.
+        uint64_t filledBefore[kGridCols + 1], filledFrom[kGridCols + 1];
+        uint64_t ones = 0, twos = 0, fours = 0, more = 0;
+        filledBefore[0] = filledFrom[w] = shape_.rows;
+        for (int32_t c = 0; c < w; ++c) {
+            heights[c] = ColumnHeight(grid.column[c]);
+            filledBefore[c + 1] = filledBefore[c] & grid.column[c];
+            const uint64_t empty = ~grid.column[c];
+            const uint64_t carry1 = ones & empty;
+            ones ^= empty;
+            const uint64_t carry2 = twos & carry1;
+            twos ^= carry1;
+            more |= fours & carry2;
+            fours ^= carry2;
+        }
+        for (int32_t c = w - 1; c >= 0; --c)
+            filledFrom[c] = filledFrom[c + 1] & grid.column[c];
+        const uint64_t completable = shape_.rows & ~more & ~(fours & (twos | ones));
+        uint64_t draws = 0;
+        for (int32_t i = 0; i < 4; ++i) {
+            if (!spawn.columns[i])
+                continue;
+            const PieceColumns& p = *spawn.columns[i];
+            for (int32_t column = spawn.from[i]; column <= spawn.to[i]; ++column) {
+                const int32_t rest = RestingRow(p, column, heights);
+                const int32_t shift = shape_.lastRow - 3 - rest;
+                const uint64_t spanBits = (uint64_t{2} << (p.lowest - p.highest)) - 1;
+                uint64_t full = 0, touched = 0;
+                if ((spanBits << (shape_.lastRow - rest - p.lowest)) & completable) {
+                    full = filledBefore[column + p.first] & filledFrom[column + p.last + 1];
+                    for (int32_t j = p.first; j <= p.last; ++j) {
+                        const uint64_t bits = ShiftedBits(p.bits[j], shift) & shape_.rows;
+                        full &= grid.column[column + j] | bits;
+                        touched |= bits;
+                    }
+                }
+                if (full & touched) {
+                    ColumnGrid after = grid;
+                    LockPiece(after, shape_, p, column, rest);
+                    const int32_t secondCleared = ClearFullRows(after, shape_, touched);
+                    if (SpawnZoneFilled(after, shape_))
+                        continue;
+                    ++draws;
+                    best.Consider(
+                        cells.Score(after, shape_, p, column, rest, firstCleared, secondCleared, lowestHeight_), 0,
+                        plan);
+                } else if (rest + p.highest >= kSpawnRows) {
+                    ++draws;
+                    best.Consider(cells.ScoreDrop(spawn.cells[i], column, rest, firstCleared, lowestHeight_), 0, plan);
+                }
             }
         }
         return draws;

@@ -203,11 +203,32 @@ TEST_F(SearchDifferential, PlugInsGetTheLiteralSearchsCallsInItsOrder)
     for (int n = 0; n < 150; ++n) {
         const int32_t kind = static_cast<int32_t>(rng() % 3);
         PluginSlots[kind] = PluginSlot{true, "recorder", &RecordingPlugIn};
-        CBoard board = RandomPosition(rng, n % 3 == 0 ? Stack::NearlyFullRows : Stack::Any);
-        // A spawn point inside the stack: the next piece locks over the board's cells.
-        if (n % 5 == 4)
-            board.spawnRow = 1 + static_cast<int32_t>(rng() % static_cast<uint32_t>(board.lastRow - 4));
+        const CBoard board = RandomPosition(rng, n % 3 == 0 ? Stack::NearlyFullRows : Stack::Any);
         theSettings.EvalueateType = kind;
+        const uint32_t seed = static_cast<uint32_t>(rng());
+        calls.clear();
+        const Outcome literal = RunSearch(LiteralPlacementSearch, board, seed);
+        const std::vector<Call> literalCalls = calls;
+        calls.clear();
+        ExpectSame(RunSearch(Production, board, seed), literal, Describe(board, n));
+        EXPECT_TRUE(calls == literalCalls) << Describe(board, n) << literalCalls.size() << " calls expected, "
+                                           << calls.size() << " made";
+        ClearPluginSlots();
+        if (HasFailure())
+            return;
+    }
+}
+
+// From a spawn point inside the stack the next piece locks where it starts,
+// over the board's cells: every later call still sees those cells.
+TEST_F(SearchDifferential, PlugInsGetTheLiteralCallsWhenTheNextPieceStartsInsideTheStack)
+{
+    std::mt19937 rng(78);
+    for (int n = 0; n < 60; ++n) {
+        PluginSlots[0] = PluginSlot{true, "recorder", &RecordingPlugIn};
+        CBoard board = RandomPosition(rng, n % 2 ? Stack::NearlyFullRows : Stack::Any);
+        board.spawnRow = 1 + static_cast<int32_t>(rng() % static_cast<uint32_t>(board.lastRow - 4));
+        theSettings.EvalueateType = 0;
         const uint32_t seed = static_cast<uint32_t>(rng());
         calls.clear();
         const Outcome literal = RunSearch(LiteralPlacementSearch, board, seed);
