@@ -282,6 +282,31 @@ TEST_F(ArenaBatch, ShardsMergedEqualOneRun)
     EXPECT_EQ(json::parse(partial.out)["missingSeeds"], json::parse("[[43,45]]"));
 }
 
+// The search's CPU variant is in the header for information only: a run may
+// go on, and its parts be merged, on a machine that searches with another.
+TEST_F(ArenaBatch, ResumeAndMergeAcceptAnotherSearchVariant)
+{
+    const std::string args = "arena --games 6 --threads 2" + kRules;
+    ASSERT_EQ(Cli(args + "--jsonl " + File("whole.jsonl")).status, 0);
+    const std::vector<json> whole = Lines(File("whole.jsonl"));
+    const std::string text = Read(File("whole.jsonl"));
+    size_t at = 0;
+    for (int line = 0; line < 4; ++line)
+        at = text.find('\n', at) + 1;
+    std::ofstream(File("cut.jsonl"), std::ios::binary) << text.substr(0, at);
+    const Run resumed = Cli(args + "--resume " + File("cut.jsonl"), "KRAVONA_SEARCH_CPU=baseline ");
+    ASSERT_EQ(resumed.status, 0) << resumed.err;
+    EXPECT_EQ(Untimed(LastSummary(File("cut.jsonl"))), Untimed(LastSummary(File("whole.jsonl"))));
+
+    ASSERT_EQ(Cli(args + "--shard 0/2 --jsonl " + File("part0.jsonl"), "KRAVONA_SEARCH_CPU=baseline ").status, 0);
+    ASSERT_EQ(Cli(args + "--shard 1/2 --jsonl " + File("part1.jsonl")).status, 0);
+    EXPECT_EQ(Lines(File("part0.jsonl")).front()["searchCpu"], "baseline");
+    EXPECT_EQ(Lines(File("part1.jsonl")).front()["searchCpu"], whole.front()["searchCpu"]);
+    const Run merged = Cli("merge --json " + File("part0.jsonl") + " " + File("part1.jsonl"));
+    ASSERT_EQ(merged.status, 0) << merged.err;
+    EXPECT_EQ(Untimed(json::parse(merged.out)), Untimed(LastSummary(File("whole.jsonl"))));
+}
+
 TEST_F(ArenaBatch, MergeRefusesPartsOfOtherRunsOverlapsAndRepeats)
 {
     const std::string args = "arena --games 6 --threads 2" + kRules;

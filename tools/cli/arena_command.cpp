@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "ai/linear_evaluator.h"
+#include "ai/placement_search.h"
 #include "ai/plugins.h"
 #include "kravona/version.h"
 #include "tools/cli/arena_log.h"
@@ -184,6 +185,7 @@ int RunArena(ArenaArgs& a)
     header["commit"] = KRAVONA_COMMIT;
     header["threads"] = a.threads;
     header["startTime"] = TimestampNow();
+    header["searchCpu"] = SearchCpuVariant();  // for information: another machine may resume the run
     header["rules"] = {{"width", base.Width},
                        {"height", base.Height},
                        {"keepHeight", base.KeepHeight},

@@ -34,7 +34,7 @@ SeedRange ShardRange(const Json& header);
 // Header keys that say where and when a run was played, not which games it
 // holds: the commit (a rebuild plays the same games), the threads, the start
 // time. HeaderMismatch passes over them.
-inline constexpr const char* kInformationalHeaderKeys[] = {"commit", "threads", "startTime"};
+inline constexpr const char* kInformationalHeaderKeys[] = {"commit", "threads", "startTime", "searchCpu"};
 bool IsInformationalHeaderKey(const std::string& key);
 
 // Empty when a and b describe the same run; else the one field that differs
