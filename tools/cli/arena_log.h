@@ -33,7 +33,8 @@ SeedRange ShardRange(const Json& header);
 
 // Header keys that say where and when a run was played, not which games it
 // holds: the commit (a rebuild plays the same games), the threads, the start
-// time. HeaderMismatch passes over them.
+// time, the search's CPU variant (every variant plays the same games).
+// HeaderMismatch passes over them.
 inline constexpr const char* kInformationalHeaderKeys[] = {"commit", "threads", "startTime", "searchCpu"};
 bool IsInformationalHeaderKey(const std::string& key);
 
