@@ -103,14 +103,35 @@ LinearFeatureValues ComputeLinearFeatures(const uint8_t* cells, int32_t width, i
     return ComputeLinearFeatures(columns, width, height, firstCleared, secondCleared, lowestHeight);
 }
 
-LinearEvaluator::LinearEvaluator(const LinearWeights& weights) : weights_(weights), fixed_{}
+namespace {
+
+// Each weight as w * 1000 / largest, rounded. Where w * 1000 would overflow
+// (the largest weight above DBL_MAX / 1000), every weight is first scaled by
+// the same power of two, which is exact: the result is what the formula gives
+// with no bound on the exponent. Dividing first instead would round some
+// hand-written weights differently (5.853 beside 6 gives -975, not -976).
+std::array<int64_t, kLinearFeatureCount> FixedPointWeights(const LinearWeights& weights)
 {
     double largest = 0;
     for (double w : weights)
         largest = std::fabs(w) > largest ? std::fabs(w) : largest;
-    if (largest > 0)
-        for (int32_t i = 0; i < kLinearFeatureCount; ++i)
-            fixed_[i] = std::llround(weights[i] * 1000.0 / largest);
+    std::array<int64_t, kLinearFeatureCount> fixed{};
+    if (!(largest > 0))
+        return fixed;
+    const int exponentShift = std::isfinite(largest * 1000.0) ? 0 : -64;
+    const double scaledLargest = std::ldexp(largest, exponentShift);
+    for (int32_t i = 0; i < kLinearFeatureCount; ++i) {
+        const double scaled = std::ldexp(weights[i], exponentShift) * 1000.0 / scaledLargest;
+        // Only weights that are not finite (which no weights file holds) get here without a number.
+        fixed[i] = std::isfinite(scaled) ? std::llround(scaled) : 0;
+    }
+    return fixed;
+}
+
+}  // namespace
+
+LinearEvaluator::LinearEvaluator(const LinearWeights& weights) : weights_(weights), fixed_(FixedPointWeights(weights))
+{
 }
 
 int32_t LinearEvaluator::Score(const LinearFeatureValues& features) const

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -139,3 +141,69 @@ TEST(LinearScore, DependsOnlyOnTheWeightsDirectionAndStaysAboveTheSearchBound)
 }
 
 }  // namespace
+
+namespace {
+
+// The fixed-point weight of each feature: the score of one unit of it alone.
+std::vector<int32_t> FixedPoint(const LinearWeights& w)
+{
+    const LinearEvaluator evaluator(w);
+    std::vector<int32_t> fixed;
+    for (int i = 0; i < kLinearFeatureCount; ++i) {
+        LinearFeatureValues unit{};
+        unit[i] = 1;
+        fixed.push_back(evaluator.Score(unit));
+    }
+    return fixed;
+}
+
+LinearWeights Times(LinearWeights w, double k)
+{
+    for (double& v : w)
+        v *= k;
+    return w;
+}
+
+LinearWeights Tuned()
+{
+    return {-1.8626139184726243, -5.022922713028067, -0.4291636194744778, -1.206262801587091,
+            -1.2422667478956206, -2.1275510002600773, -0.5294015658590334, 1.3697625440784273,
+            -0.19287772810210843, 0.29021605288152746, -1.1441916077052698, -0.5796960118240969};
+}
+
+}  // namespace
+
+// Up to the largest finite multiple, where w * 1000 overflows a double.
+TEST(LinearScore, EveryFiniteMultipleOfTheWeightsScoresAlike)
+{
+    for (const LinearWeights& w : {ClassicLinearWeights(), Tuned()}) {
+        double largest = 0;
+        for (double v : w)
+            largest = std::max(largest, std::fabs(v));
+        const std::vector<int32_t> once = FixedPoint(w);
+        for (double k : {1e-300, 1e-10, 1e10, 1e300, 1e305, 1e306, 1e307, 1.7976931348623157e308 / largest}) {
+            const LinearWeights multiple = Times(w, k);
+            for (double v : multiple)
+                ASSERT_TRUE(std::isfinite(v)) << k;
+            EXPECT_EQ(FixedPoint(multiple), once) << "x " << k;
+        }
+        // Weights whose largest is 1, times 1e308.
+        EXPECT_EQ(FixedPoint(Times(Times(w, 1 / largest), 1e308)), once);
+    }
+}
+
+// 5.853 beside 6 is exactly -975.5 points, rounded to -976 by the formula
+// times 1000 and then divided; dividing first gives -975, and that one point
+// changes games. Power-of-two multiples are exact, so they round alike even
+// where the product overflows.
+TEST(LinearScore, KeepsTheRoundingOfWeightsThatNeverOverflowed)
+{
+    LinearWeights w{};
+    w[static_cast<int>(LinearFeature::Holes)] = -5.853;
+    w[static_cast<int>(LinearFeature::MaxHeight)] = -6;
+    std::vector<int32_t> expected(kLinearFeatureCount, 0);
+    expected[static_cast<int>(LinearFeature::Holes)] = -976;
+    expected[static_cast<int>(LinearFeature::MaxHeight)] = -1000;
+    for (double k : {1.0, 0x1p-1000, 0x1p500, 0x1p1000, 0x1p1020})
+        EXPECT_EQ(FixedPoint(Times(w, k)), expected) << "x " << k;
+}
