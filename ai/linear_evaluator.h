@@ -79,6 +79,9 @@ private:
 // name, a value that is not a finite number, or a line of another form.
 bool ParseLinearWeights(std::string_view text, LinearWeights& weights, std::string& error);
 
+// A weights file is a few hundred bytes; a file larger than this is not one.
+inline constexpr size_t kLinearWeightsFileLimit = size_t{1} << 20;
+
 // Every feature on its own line, in the order above; ParseLinearWeights reads
 // back exactly these values.
 std::string FormatLinearWeights(const LinearWeights& weights, std::string_view comment = {});

@@ -5,11 +5,11 @@
 // so calls from several threads need no lock.
 #include <dlfcn.h>
 
-#include <cstdio>
 #include <string>
 
 #include "ai/linear_evaluator.h"
 #include "kravona/plugin.h"
+#include "platform/small_file.h"
 
 namespace {
 
@@ -35,21 +35,6 @@ std::string StemOf(const std::string& path)
     return dot == std::string::npos ? file : file.substr(0, dot);
 }
 
-bool ReadFile(const std::string& path, std::string& text)
-{
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f)
-        return false;
-    char buffer[4096];
-    size_t n;
-    // A weights file is a few hundred bytes; anything far larger is not one.
-    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0 && text.size() < (1u << 20))
-        text.append(buffer, n);
-    const bool ok = !std::ferror(f) && text.size() < (1u << 20);
-    std::fclose(f);
-    return ok;
-}
-
 Loaded LoadWeights()
 {
     Loaded loaded;
@@ -61,9 +46,14 @@ Loaded LoadWeights()
     loaded.name = stem.empty() || stem == "Linear" ? "线性评估" : "线性评估 " + stem;
     std::string text, error;
     LinearWeights weights{};
-    if (library.empty() || !ReadFile(WeightsPathOf(library), text))
+    // A FIFO or a device beside the library is refused, not waited on: the
+    // program that loads the plug-in must not hang before its window opens.
+    const krv::SmallFileRead read = library.empty()
+                                        ? krv::SmallFileRead::CannotOpen
+                                        : krv::ReadSmallFile(WeightsPathOf(library), kLinearWeightsFileLimit, text, error);
+    if (read == krv::SmallFileRead::CannotOpen)
         loaded.name += " (no weights)";
-    else if (!ParseLinearWeights(text, weights, error))
+    else if (read != krv::SmallFileRead::Done || !ParseLinearWeights(text, weights, error))
         loaded.name += " (bad weights)";
     else
         loaded.evaluator = LinearEvaluator(weights);
