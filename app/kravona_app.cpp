@@ -60,7 +60,10 @@ bool CKravonaApp::InitInstance()
     // The profile, then the recent files, then every setting before the
     // first board exists.
     store_ = std::make_unique<krv::QSettingsProfileStore>();
-    if (!store_->RefusedFile().isEmpty())
+    if (!store_->NoFolder().isEmpty())
+        std::fprintf(stderr, "kravona: %s; starting with the default settings, saving none\n",
+                     qUtf8Printable(store_->NoFolder()));
+    else if (!store_->RefusedFile().isEmpty())
         std::fprintf(stderr, "kravona: %s is not a regular file; starting with the default settings\n",
                      qUtf8Printable(store_->RefusedFile()));
     if (QSettings* profile = store_->Settings()) {
@@ -118,7 +121,7 @@ int CKravonaApp::ExitInstance(int code)
         profile->endGroup();
     }
     // No message box at exit; a line for whoever started the program.
-    if (!store_->Sync())
+    if (store_->NoFolder().isEmpty() && !store_->Sync())
         std::fprintf(stderr, "kravona: the settings could not be written to %s\n",
                      qUtf8Printable(krv::QSettingsProfileStore::FilePath()));
     // The windows go while Qt still runs; the application object outlives it.

@@ -3,7 +3,6 @@
 #include <sys/stat.h>
 
 #include <QFile>
-#include <QStandardPaths>
 
 namespace krv {
 
@@ -12,7 +11,30 @@ namespace {
 const QString kCompany = QString::fromUtf8(kProfileOrganization);
 const QString kProgram = QString::fromUtf8(kProfileApplication);
 
-QString ConfigFolder() { return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation); }
+bool IsAbsolute(const QByteArray& path) { return path.startsWith('/'); }
+
+// XDG_CONFIG_HOME when it is an absolute path, else $HOME/.config when HOME
+// is one; empty when neither is. Qt takes either as given, so an unset HOME
+// would put the settings in /.config and a relative one below the working
+// folder.
+QString ConfigFolder()
+{
+    const QByteArray xdg = qgetenv("XDG_CONFIG_HOME");
+    if (IsAbsolute(xdg))
+        return QFile::decodeName(xdg);
+    const QByteArray home = qgetenv("HOME");
+    return IsAbsolute(home) ? QFile::decodeName(home) + QStringLiteral("/.config") : QString();
+}
+
+QString Described(const char* variable)
+{
+    if (!qEnvironmentVariableIsSet(variable))
+        return QString::fromLatin1(variable) + QStringLiteral(" is not set");
+    const QString value = qEnvironmentVariable(variable);
+    if (value.isEmpty())
+        return QString::fromLatin1(variable) + QStringLiteral(" is empty");
+    return QStringLiteral("%1 \"%2\" is not an absolute folder").arg(QString::fromLatin1(variable), value);
+}
 
 // Present and something other than a regular file (a FIFO, a folder, a device).
 bool ExistsButIsNotRegular(const QString& path)
@@ -27,6 +49,14 @@ QString QSettingsProfileStore::FilePath() { return ConfigFolder() + u'/' + kComp
 
 QSettingsProfileStore::QSettingsProfileStore()
 {
+    const QString folder = ConfigFolder();
+    if (folder.isEmpty()) {
+        noFolder_ = QStringLiteral("no folder for the settings: ") + Described("HOME") + QStringLiteral(", ") +
+                    Described("XDG_CONFIG_HOME");
+        return;
+    }
+    // QSettings then finds its files in the folder chosen here, fallbacks included.
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, folder);
     for (const QString& path : {FilePath(), ConfigFolder() + u'/' + kCompany + QStringLiteral(".conf")}) {
         if (ExistsButIsNotRegular(path)) {
             refused_ = path;

@@ -12,7 +12,8 @@ inline constexpr const char* kProfileOrganization = "Halverd Software";
 inline constexpr const char* kProfileApplication = "Kravona";
 
 // Profile integers under kProfileOrganization / kProfileApplication: on Linux the file
-// ~/.config/Halverd Software/Kravona.conf, on Windows the registry key of the
+// ~/.config/Halverd Software/Kravona.conf ($XDG_CONFIG_HOME in place of
+// ~/.config when that is an absolute path), on Windows the registry key of the
 // same names. The section is the QSettings group.
 class QSettingsProfileStore : public ProfileStore {
 public:
@@ -29,11 +30,16 @@ public:
     // reader blocks for ever on a FIFO, so then nothing is read or written:
     // every value reads as its default and Sync fails.
     const QString& RefusedFile() const { return refused_; }
+    // Why there is no folder to keep the settings in, empty when there is:
+    // XDG_CONFIG_HOME and HOME are unset, empty or relative. Then, too, every
+    // value reads as its default, and nothing is written.
+    const QString& NoFolder() const { return noFolder_; }
     // The settings behind the store, for values that are not integers; null
-    // when RefusedFile is set.
+    // when RefusedFile or NoFolder is set.
     QSettings* Settings() { return settings_.get(); }
 
 private:
+    QString noFolder_;
     QString refused_;
     std::unique_ptr<QSettings> settings_;
 };
