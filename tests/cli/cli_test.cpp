@@ -403,8 +403,12 @@ TEST(Cli, TheFirstStopSignalEndsTheRunAtItsNextPointWithItsResult)
 TEST(Cli, ASecondStopSignalEndsTheRunAtOnce)
 {
     const std::string slow = PlugInFolder("slow");
+    const std::filesystem::path tmp = TestDirectory() / "tmp-killed";
+    std::filesystem::create_directories(tmp);
     for (const auto& [first, second] : {std::pair{SIGINT, SIGINT}, {SIGTERM, SIGINT}, {SIGINT, SIGTERM}}) {
-        Running play({"play", "--seed", "5", "--pieces", "10", "--evaluator", "2", "--plugins", slow});
+        // Ended at once, it leaves its plug-in copies behind: in the test's own folder.
+        Running play({"play", "--seed", "5", "--pieces", "10", "--evaluator", "2", "--plugins", slow},
+                     {"TMPDIR=" + tmp.string()});
         play.WaitForLine("evaluating");
         play.Signal(first);
         play.WaitForLine("stopping");  // else the two could arrive as one
