@@ -1,9 +1,17 @@
-/* Kravona evaluator plug-ins.
+/* SPDX-License-Identifier: MIT
+ * Copyright (c) 2026 Halverd Software
+ *
+ * Kravona evaluator plug-ins.
  *
  * A plug-in is a shared library whose file name ends in ".dll" (in any case),
- * placed in the folder "PlugIn" beside the kravona executable. It exports two
- * C functions by name, `GetName` and `Evaluate`, with the types below; mark
- * them KRAVONA_EXPORT. See docs/plugins.md for a walk-through.
+ * placed in the per-user folder ~/.local/share/kravona/PlugIn. It exports two
+ * C functions by name, `GetName` and `Evaluate`, declared at the end of this
+ * header. Because they are declared here, a definition inherits the C linkage
+ * and the visibility of the declaration, and a definition whose types differ
+ * does not compile. A misspelt name, or a C++ overload with other parameter
+ * types, is a function without a declaration: the flags of the CMake package
+ * and of pkg-config make that an error too (-Werror=missing-declarations,
+ * and -Werror=missing-prototypes for C). See plugins.md for a walk-through.
  */
 #ifndef KRAVONA_PLUGIN_H
 #define KRAVONA_PLUGIN_H
@@ -33,8 +41,11 @@ extern "C" {
  * leaves the plug-in unloaded. */
 typedef const char* (*KravonaGetNameFn)(void);
 
-/* Scores one candidate board; higher is better. Scores are only compared
- * with each other within one search.
+/* Scores one candidate board; higher is better. Scores are compared with
+ * each other within one search, and only a score above -100000 can win: the
+ * search starts from a best score of -100000 and takes a pair of placements
+ * only when it scores more. When no pair does, the piece falls unrotated
+ * from where it appeared. Keep scores within -99999 to INT32_MAX.
  *
  * cells         the playing field after both placements and their row
  *               clearing: `height` rows from the top, 20 bytes apart whatever
@@ -62,5 +73,10 @@ typedef int32_t (*KravonaEvaluateFn)(const uint8_t* cells, int32_t width, int32_
 #ifdef __cplusplus
 }
 #endif
+
+/* The two exports. */
+KRAVONA_EXPORT const char* GetName(void);
+KRAVONA_EXPORT int32_t Evaluate(const uint8_t* cells, int32_t width, int32_t height, int32_t firstCleared,
+                                int32_t secondCleared, int32_t lowestHeight);
 
 #endif

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* Probelet-clear: clearing rows, then a low stack. */
 #include "kravona/plugin.h"
 

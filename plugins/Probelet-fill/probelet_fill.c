@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* Probelet-fill: a low stack without holes. */
 #include "kravona/plugin.h"
 

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* Probelet-low: the lowest possible stack, nothing else. */
 #include "kravona/plugin.h"
 

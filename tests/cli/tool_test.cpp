@@ -1,11 +1,13 @@
 // kravona-cli's own information: its version and what it makes of a plug-in folder.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <array>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -111,6 +113,64 @@ TEST(Tool, PluginsNamesTheSlotOrTheReasonForEveryFile)
     EXPECT_NE(Output(std::string(KRAVONA_CLI) + " plugins " + dir.string() + " 2>&1", &status).find("no such folder"),
               std::string::npos);
     EXPECT_NE(status, 0);
+}
+
+// With --plugins, an evaluator asked for whose slot stays empty is named on
+// standard error, with the file skipped and the built-in that plays instead;
+// --require-plugin makes that a refusal.
+TEST(Tool, AnEmptySlotAskedForIsNamedAndRequirePluginRefusesIt)
+{
+    const fs::path dir = fs::temp_directory_path() / ("kravona-empty-slot-test-" + std::to_string(getpid()));
+    const fs::path skipped = dir / "skipped", alpha = dir / "alpha";
+    fs::create_directories(skipped);
+    fs::create_directories(alpha);
+    const fs::path fixtures = KRAVONA_AI_FIXTURE_DIR;
+    fs::copy_file(fixtures / "getname_only.dll", skipped / "Mine.dll");
+    fs::copy_file(fixtures / "alpha.dll", alpha / "Alpha.dll");
+    std::ofstream(dir / "board.txt") << "......\n......\n......\n......\n......\n###.##\n";
+    const std::string cli = KRAVONA_CLI, err = (dir / "stderr").string();
+    const std::string noEvaluate = "Mine.dll skipped (no export Evaluate)";
+    const struct {
+        std::string command, folder, emptySlot, why, builtIn;
+    } cases[] = {
+        {"play --seed 3 --pieces 20 --width 6 --height 6 --evaluator 2", skipped, "evaluator 2 (F11)", noEvaluate,
+         "Orvane攻击算法"},
+        {"evaluate --evaluator 2 <" + (dir / "board.txt").string(), skipped, "evaluator 2 (F11)", noEvaluate,
+         "Orvane攻击算法"},
+        {"arena --games 1 --pieces 20 --width 6 --height 6 --threads 1", skipped, "evaluator 2 (F11)", noEvaluate,
+         "Orvane攻击算法"},
+        {"plan --current T --next O --evaluator 1 <" + (dir / "board.txt").string(), alpha, "evaluator 1 (F10)",
+         "the folder's 1 plug-in filled the slots from F11 down", "Orvane算法"},
+    };
+    for (const auto& c : cases) {
+        const std::string run = cli + " " + c.command + " --plugins " + c.folder;
+        int status = -1;
+        const std::string out = Output(run + " 2>" + err, &status);
+        std::ifstream in(err);
+        const std::string said((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(status, 0) << run << "\n" << said;
+        EXPECT_FALSE(out.empty()) << run;
+        EXPECT_EQ(said, "kravona-cli: --plugins " + c.folder + ": no plug-in for " + c.emptySlot + ": " + c.why +
+                            "; the built-in evaluator \"" + c.builtIn + "\" plays instead\n")
+            << run;
+
+        const std::string refused = Output(run + " --require-plugin 2>" + err, &status);
+        std::ifstream in2(err);
+        const std::string why((std::istreambuf_iterator<char>(in2)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(WEXITSTATUS(status), 2) << run;
+        EXPECT_EQ(refused, "") << run;
+        EXPECT_EQ(why, "kravona-cli: --plugins " + c.folder + ": no plug-in for " + c.emptySlot + ": " + c.why +
+                           "; refused (--require-plugin)\n")
+            << run;
+    }
+    // The slot asked for is filled: nothing to say, nothing refused.
+    int status = -1;
+    Output(cli + " play --seed 3 --pieces 20 --evaluator 2 --require-plugin --plugins " + alpha.string() + " 2>" + err,
+           &status);
+    std::ifstream in(err);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()), "");
+    fs::remove_all(dir);
 }
 
 }  // namespace

@@ -158,6 +158,7 @@ int RunArena(ArenaArgs& a)
     if (a.seed + a.games - 1 > 0xFFFFFFFFLL)
         throw UsageError("--seed: " + std::to_string(a.seed) + " with --games " + std::to_string(a.games) +
                          " runs past the last seed, 4294967295");
+    a.game.pluginKinds = a.evaluators;
     if (a.evaluators.empty())
         a.evaluators = {0, 1, 2};
     if (std::set<int>(a.evaluators.begin(), a.evaluators.end()).size() != a.evaluators.size())

@@ -100,15 +100,57 @@ void RequireRange(const std::string& option, long long value, long long lo, long
                          std::to_string(hi));
 }
 
-void LoadPluginFolder(const std::string& folder)
+namespace {
+
+std::string FileName(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// Why slot `kind` stayed empty, from what became of the folder's files.
+std::string WhySlotEmpty(const std::vector<PluginFileOutcome>& outcomes)
+{
+    std::string skipped;
+    int usable = 0;
+    for (const PluginFileOutcome& o : outcomes) {
+        if (o.slot >= 0)
+            ++usable;
+        else
+            skipped += (skipped.empty() ? "" : ", ") + FileName(o.path) + " skipped (" + o.skipped + ")";
+    }
+    if (!skipped.empty())
+        return skipped;
+    if (outcomes.empty())
+        return "the folder holds no *.dll file";
+    return "the folder's " + std::to_string(usable) + " plug-in" + (usable == 1 ? "" : "s") +
+           " filled the slots from F11 down";
+}
+
+}  // namespace
+
+void LoadPluginFolder(const std::string& folder, std::vector<int> kinds, bool required)
 {
     struct stat st {};
     if (stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
         throw UsageError("--plugins: no such folder: " + folder);
     std::string folderError;
-    LoadPluginsFrom(folder, &folderError);
+    const std::vector<PluginFileOutcome> outcomes = LoadPluginsFrom(folder, &folderError);
     if (!folderError.empty())
         throw UsageError("--plugins: the folder " + folder + " cannot be read: " + folderError);
+    if (kinds.empty())  // the slots the folder's files fill when all of them load
+        for (int k = 2; k >= 0 && 2 - k < static_cast<int>(outcomes.size()); --k)
+            kinds.push_back(k);
+    for (int kind : kinds) {
+        if (PluginSlots[kind].loaded)
+            continue;
+        const std::string what = "--plugins " + folder + ": no plug-in for evaluator " + std::to_string(kind) +
+                                 " (F" + std::to_string(9 + kind) + "): " + WhySlotEmpty(outcomes);
+        if (required)
+            throw UsageError(what + "; refused (--require-plugin)");
+        std::cerr << "kravona-cli: " << what << "; the built-in evaluator \""
+                  << EvaluatorName(static_cast<EvaluatorKind>(kind)) << "\" plays instead\n";
+    }
 }
 
 LinearWeights ReadLinearWeightsFile(const std::string& option, const std::string& path)

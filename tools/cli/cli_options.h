@@ -1,6 +1,7 @@
 #pragma once
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include <CLI/CLI.hpp>
 
@@ -53,8 +54,12 @@ BoardText ReadBoardFromStdin();
 void RequireRange(const std::string& option, long long value, long long lo, long long hi);
 
 // Loads plug-ins from a folder as the program does from its own; refuses a
-// folder that does not exist or cannot be read.
-void LoadPluginFolder(const std::string& folder);
+// folder that does not exist or cannot be read. Every evaluator kind of
+// `kinds` (when empty: each slot one of the folder's files would fill) that
+// gets no plug-in is named on standard error with the files that were
+// skipped and the built-in evaluator that plays instead; with `required`
+// that is a refusal.
+void LoadPluginFolder(const std::string& folder, std::vector<int> kinds, bool required);
 
 // The weights of a .weights file; throws UsageError naming the option, the
 // file and the line at fault.

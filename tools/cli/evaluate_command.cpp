@@ -15,13 +15,14 @@ namespace {
 struct EvaluateArgs {
     int evaluator = 0, firstCleared = 0, secondCleared = 0, lowestHeight = 0;
     std::string plugins;
+    bool requirePlugin = false;
 };
 
 int RunEvaluate(const EvaluateArgs& a)
 {
     theSettings = Settings{};
     if (!a.plugins.empty())
-        LoadPluginFolder(a.plugins);
+        LoadPluginFolder(a.plugins, {a.evaluator}, a.requirePlugin);
     const BoardText text = ReadBoardFromStdin();
     RequireRange("--lowest-height", a.lowestHeight, 0, text.height);
     CBoard board{};
@@ -44,6 +45,8 @@ CommandRun AddEvaluateCommand(CLI::App& app)
     sub->add_option("--evaluator", args->evaluator, "evaluator kind 0..2 (default 0); a plug-in in that slot serves it")
         ->check(IntegerIn(0, 2));
     sub->add_option("--plugins", args->plugins, "load evaluator plug-ins (*.dll) from this folder into the slots");
+    sub->add_flag("--require-plugin", args->requirePlugin,
+                  "with --plugins, refuse to run when the evaluator's slot gets no plug-in");
     sub->add_option("--first-cleared", args->firstCleared, "rows the first placement cleared, 0..4 (default 0)")
         ->check(IntegerIn(0, 4));
     sub->add_option("--second-cleared", args->secondCleared, "rows the second placement cleared, 0..4 (default 0)")

@@ -4,6 +4,7 @@
 
 void GameSettingsArgs::Register(CLI::App& sub, bool withEvaluator)
 {
+    hasEvaluator = withEvaluator;
     sub.add_option("--width", width, "board width 4..20 (default 10)")->check(IntegerIn(4, 20));
     sub.add_option("--height", height, "playing-field height 4..40 (default 20)")->check(IntegerIn(4, 40));
     if (withEvaluator)
@@ -15,6 +16,10 @@ void GameSettingsArgs::Register(CLI::App& sub, bool withEvaluator)
         ->check(IntegerIn(1, 100));
     sub.add_option("--disable", disable, "letters of shapes the generator never draws, e.g. SZ");
     sub.add_option("--plugins", plugins, "load evaluator plug-ins (*.dll) from this folder into the slots");
+    sub.add_flag("--require-plugin", requirePlugin,
+                 withEvaluator ? "with --plugins, refuse to run when the evaluator's slot gets no plug-in"
+                               : "with --plugins, refuse to run when an evaluator asked for (or, without --evaluator, "
+                                 "a slot one of the folder's files would fill) gets no plug-in");
     sub.add_option("--show-interval", showInterval,
                    "display point every this many placements, 0 after every move (default 1)")
         ->check(IntegerIn(0, 99999));
@@ -37,6 +42,6 @@ Settings GameSettingsArgs::ToSettings() const
     s.QuickPlayShowInterval = showInterval;
     ApplyDisabledShapes(disable, s.ShapeDisable);
     if (!plugins.empty())
-        LoadPluginFolder(plugins);
+        LoadPluginFolder(plugins, hasEvaluator ? std::vector<int>{evaluator} : pluginKinds, requirePlugin);
     return s;
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include <string>
+#include <vector>
 
 #include <CLI/CLI.hpp>
 
@@ -10,6 +11,11 @@
 struct GameSettingsArgs {
     int width = 10, height = 20, evaluator = 0, keepHeight = 0, emptyPerLine = 1, showInterval = 1;
     std::string disable, plugins;
+    bool requirePlugin = false;
+    // Without --evaluator of its own (arena): the kinds the caller plays that
+    // need a plug-in; empty for the slots the folder's files would fill.
+    std::vector<int> pluginKinds;
+    bool hasEvaluator = true;
 
     void Register(CLI::App& sub, bool withEvaluator = true);
     // Validates, loads the plug-ins when asked, and gives the settings of a game.

@@ -19,6 +19,7 @@ struct PlanArgs {
     int column = 0;
     bool columnGiven = false;
     long long seed = 1;
+    bool requirePlugin = false;
 };
 
 int RunPlan(const PlanArgs& a)
@@ -29,7 +30,7 @@ int RunPlan(const PlanArgs& a)
     ApplyDisabledShapes(a.disable, theSettings.ShapeDisable);
     theSettings.EvalueateType = a.evaluator;
     if (!a.plugins.empty())
-        LoadPluginFolder(a.plugins);
+        LoadPluginFolder(a.plugins, {a.evaluator}, a.requirePlugin);
     const BoardText text = ReadBoardFromStdin();
 
     CBoard board{};
@@ -81,6 +82,8 @@ CommandRun AddPlanCommand(CLI::App& app)
     sub->add_option("--evaluator", args->evaluator, "evaluator kind 0..2 (standard, Orvane, Orvane attack; default 0)")
         ->check(IntegerIn(0, 2));
     sub->add_option("--plugins", args->plugins, "load evaluator plug-ins (*.dll) from this folder into the slots");
+    sub->add_flag("--require-plugin", args->requirePlugin,
+                  "with --plugins, refuse to run when the evaluator's slot gets no plug-in");
     sub->add_option("--disable", args->disable, "letters of shapes the generator never draws, e.g. SZ");
     sub->add_option("--seed", args->seed, "seed of the generator before the search (default 1)")
         ->check(IntegerIn(0, 0xFFFFFFFFLL));

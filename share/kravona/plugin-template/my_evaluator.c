@@ -1,9 +1,14 @@
-/* A starting point for a Kravona evaluator: fewer holes, a lower and
+/* SPDX-License-Identifier: MIT
+ *
+ * A starting point for a Kravona evaluator: fewer holes, a lower and
  * flatter stack, and cleared rows are better. Change the weights, or the
  * whole function, and compare it with the built-in evaluators:
  *   kravona-cli arena --plugins build --width 6 --height 10 --games 100
- * Evaluate is called from several threads at once by kravona-cli arena;
- * keep no state between calls. */
+ * A loaded plug-in is never called from two threads at once, and the arena
+ * loads a fresh copy for every game, so static variables are safe. Only a
+ * score above -100000 can be chosen. Helper functions stay static: the
+ * header declares the two exports, and any other function without a
+ * declaration is refused as a likely misspelling. */
 #include <kravona/plugin.h>
 
 KRAVONA_EXPORT const char* GetName(void)
