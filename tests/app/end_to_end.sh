@@ -20,7 +20,10 @@ mkdir -p "$work/config"
 prefix=$work/prefix
 cmake --install "$build" --prefix "$prefix" >"$work/install.log" || fail "install failed (see $work/install.log)"
 
-[ "$(readlink "$prefix/bin/kravona")" = "../lib/kravona/kravona" ] || fail "bin/kravona is not the link to ../lib/kravona/kravona"
+# games/ under a system prefix as the build was configured, else bin/.
+game=$prefix/games/kravona
+[ -L "$game" ] || game=$prefix/bin/kravona
+[ "$(readlink "$game")" = "../lib/kravona/kravona" ] || fail "$game is not the link to ../lib/kravona/kravona"
 [ -x "$prefix/lib/kravona/kravona" ] || fail "no executable in lib/kravona"
 [ -d "$prefix/lib/kravona/PlugIn" ] || fail "no PlugIn folder beside the executable"
 [ -z "$(ls -A "$prefix/lib/kravona/PlugIn")" ] || fail "PlugIn folder is not empty"
@@ -31,7 +34,7 @@ start_xvfb "$work" || fail "no X server"
 
 export XDG_CONFIG_HOME=$work/config
 unset QT_QPA_PLATFORM
-"$prefix/bin/kravona" >"$work/kravona.log" 2>&1 &
+"$game" >"$work/kravona.log" 2>&1 &
 app=$!
 pids=("$app" "${pids[@]}")
 title="Kravona - 无标题"
