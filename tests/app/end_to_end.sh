@@ -20,10 +20,7 @@ mkdir -p "$work/config"
 prefix=$work/prefix
 cmake --install "$build" --prefix "$prefix" >"$work/install.log" || fail "install failed (see $work/install.log)"
 
-# games/ under a system prefix as the build was configured, else bin/.
-game=$prefix/games/kravona
-[ -L "$game" ] || game=$prefix/bin/kravona
-[ "$(readlink "$game")" = "../lib/kravona/kravona" ] || fail "$game is not the link to ../lib/kravona/kravona"
+[ "$(readlink "$prefix/bin/kravona")" = "../lib/kravona/kravona" ] || fail "bin/kravona is not the link to ../lib/kravona/kravona"
 [ -x "$prefix/lib/kravona/kravona" ] || fail "no executable in lib/kravona"
 [ -d "$prefix/lib/kravona/PlugIn" ] || fail "no PlugIn folder beside the executable"
 [ -z "$(ls -A "$prefix/lib/kravona/PlugIn")" ] || fail "PlugIn folder is not empty"
@@ -34,7 +31,7 @@ start_xvfb "$work" || fail "no X server"
 
 export XDG_CONFIG_HOME=$work/config
 unset QT_QPA_PLATFORM
-"$game" >"$work/kravona.log" 2>&1 &
+"$prefix/bin/kravona" >"$work/kravona.log" 2>&1 &
 app=$!
 pids=("$app" "${pids[@]}")
 title="Kravona - 无标题"
