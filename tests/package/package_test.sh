@@ -112,18 +112,20 @@ done
 # has loaded them from there.
 env -u DISPLAY "$usr/games/kravona" --version | grep -q "^kravona $version " || fail "kravona --version"
 cp "$work/probelets"/*.dll "$usr/lib/kravona/PlugIn/"
-mkdir -p "$work/config" "$work/data"
+# It maps private copies of them, made in $TMPDIR.
+mkdir -p "$work/config" "$work/data" "$work/tmp"
 env -u KRAVONA_PLUGIN_DIR QT_QPA_PLATFORM=offscreen XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" \
-  "$usr/games/kravona" >"$work/kravona.log" 2>&1 &
+  TMPDIR="$work/tmp" "$usr/games/kravona" >"$work/kravona.log" 2>&1 &
 app=$!
+copies="$work/tmp/kravona-plugin-[^/]*/[0-9]*"
 end=$((SECONDS + 60))
-until grep -q "$usr/lib/kravona/PlugIn/Probelet-low.dll" "/proc/$app/maps" 2>/dev/null; do
+until grep -q "$copies/Probelet-low.dll" "/proc/$app/maps" 2>/dev/null; do
   kill -0 "$app" 2>/dev/null || fail "the program ended (see $work/kravona.log)"
   [ $SECONDS -lt $end ] || fail "the program did not load the plug-ins of its PlugIn folder"
   sleep 0.2
 done
 for s in fill clear; do
-  grep -q "$usr/lib/kravona/PlugIn/Probelet-$s.dll" "/proc/$app/maps" || fail "Probelet-$s.dll not loaded"
+  grep -q "$copies/Probelet-$s.dll" "/proc/$app/maps" || fail "Probelet-$s.dll not loaded"
 done
 # A SIGTERM closes it as the user would: the settings are written.
 kill -TERM "$app"
