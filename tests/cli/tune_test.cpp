@@ -327,6 +327,26 @@ TEST_F(TuneRun, WritesThroughASymlinkToItsTarget)
     EXPECT_EQ(nlohmann::json::parse(Read(dir_ / "targets" / "cp.json"))["generation"], 4);
 }
 
+// File names are bytes: outputs whose names are not UTF-8 are written, and
+// the result, the log and the checkpoint name them with U+FFFD in place.
+TEST_F(TuneRun, WritesOutputsWhoseNamesAreNotUtf8)
+{
+    const fs::path d = dir_ / "bytes";
+    fs::create_directories(d);
+    const std::string out = (d / "w\xff.weights").string(), log = (d / "l\xfe.jsonl").string(),
+                      checkpoint = (d / "c\xfd.json").string();
+    std::string err;
+    ASSERT_EQ(Run(kTinyRun + " --out '" + out + "' --log '" + log + "' --checkpoint '" + checkpoint + "'", &err), 0)
+        << err;
+    const nlohmann::json result = nlohmann::json::parse(Read(dir_ / "out"));
+    EXPECT_EQ(result["weightsFile"], (d / "w\xef\xbf\xbd.weights").string());
+    EXPECT_NE(Read(out).find("holes"), std::string::npos);
+    EXPECT_EQ(nlohmann::json::parse(Read(checkpoint))["generation"], 4);
+    std::stringstream lines(Read(log));
+    for (std::string line; std::getline(lines, line);)
+        EXPECT_TRUE(nlohmann::json::accept(line)) << line;
+}
+
 // Under a file size limit (with SIGXFSZ ignored, so writes past it fail with
 // EFBIG): the weights (some 600 bytes here) are written first, then the checkpoint
 // (some 1 500 bytes), then the log line appended.

@@ -195,7 +195,7 @@ std::string TuneCheckpointText(const TuneConfig& c, const TuneState& s)
     // The table of games is written here, a row a line, rather than built as
     // a JSON value of its own: a million values would take ten times the
     // memory, and the library cannot always report running out of it.
-    std::string text = j.dump(1);
+    std::string text = j.dump(1, ' ', false, nlohmann::json::error_handler_t::replace);  // paths may not be UTF-8
     text.pop_back();  // the closing brace
     text.reserve(text.size() + s.lines.size() * (s.lines.empty() ? 0 : s.lines[0].size() * 12 + 8) + 32);
     text += ",\n \"lines\": [";

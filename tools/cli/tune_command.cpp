@@ -26,6 +26,7 @@
 #include "tools/cli/cpu_count.h"
 #include "tools/cli/game_run.h"
 #include "tools/cli/game_settings_options.h"
+#include "tools/cli/json_text.h"
 #include "tools/cli/safe_files.h"
 #include "tools/cli/safe_writes.h"
 #include "tools/cli/stop_signals.h"
@@ -358,7 +359,7 @@ int RunTune(TuneConfig c, const std::string& resume, const CommandLinePaths& giv
             std::fill(l.begin(), l.end(), -1);
         WriteWeights(c, s);
         WriteCheckpoint(c, s, checkpoint);
-        log.Write(line.dump() + "\n");
+        log.Write(JsonText(line) + "\n");
         curve.push_back(
             {{"generation", s.generation}, {"best", lastBest}, {"mean", lastMean}, {"meanWeightsScore", scores[0]}});
         if (!bar) {
@@ -390,7 +391,7 @@ int RunTune(TuneConfig c, const std::string& resume, const CommandLinePaths& giv
     out["candidatesPerSecond"] = runSeconds > 0 ? static_cast<double>(gamesPlayed) / c.games / runSeconds : 0;
     out["placementsPerSecond"] = runSeconds > 0 ? placementsPlayed / runSeconds : 0;
     out["curve"] = curve;
-    PrintResult(out.dump() + "\n");
+    PrintResult(JsonText(out) + "\n");
     return s.generation == c.generations ? 0 : kExitIncomplete;
 }
 
