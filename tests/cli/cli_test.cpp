@@ -584,8 +584,9 @@ TEST(Cli, APlugInFileRewrittenWhileItLoadsDoesNotReachTheLoader)
         EXPECT_EQ(std::filesystem::file_size(file), 0u) << command << ": the fixture did not empty its file";
         const nlohmann::json j = nlohmann::json::parse(r.out, nullptr, false);
         ASSERT_FALSE(j.is_discarded()) << command << ": " << r.out;
-        if (command == "evaluate")
+        if (command == "evaluate") {
             EXPECT_EQ(j["score"], 16 * 20 + 7);
+        }
     }
 }
 
@@ -599,7 +600,7 @@ TEST(Cli, AnUnreadablePlugInFolderIsRefusedLikeAMissingOne)
     std::filesystem::permissions(locked, std::filesystem::perms::none);
     const std::string as = geteuid() == 0 ? "setpriv --reuid=65534 --regid=65534 --clear-groups" : "";
     const std::string folder = locked.string();
-    for (const std::string args : {"evaluate --plugins " + folder, "play --seed 1 --plugins " + folder,
+    for (const std::string& args : {"evaluate --plugins " + folder, "play --seed 1 --plugins " + folder,
                                    "arena --games 1 --plugins " + folder, "plugins " + folder}) {
         const CliRun r = Cli(args, EmptyBoard(), "", "", as);
         ASSERT_TRUE(WIFEXITED(r.status)) << args;
