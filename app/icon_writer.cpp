@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writes the program's icons for installation: kravona.svg and
 // kravona-SIZE.png for each size, into the given folder.
 #include <cstdio>

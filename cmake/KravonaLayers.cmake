@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # kravona_layer(<target> SOURCES <files...> [BELOW <layer targets...>] [LIBS <other libraries...>])
 #
 # One layer of the program: a static library that links only the layers

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Writes kravona/version.h with the project version and the commit the tree
 # was built from. Run at build time so that a new commit shows without a
 # fresh configure; the file is rewritten only when its text changes.

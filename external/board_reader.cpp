@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "external/board_reader.h"
 
 #include <cstring>

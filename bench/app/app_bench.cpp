@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One full paint of the view and one tick of a game with the automatic
 // player on, both on the largest board (20 x 40).
 #include <benchmark/benchmark.h>

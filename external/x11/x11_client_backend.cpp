@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "external/x11/x11_client_backend.h"
 
 #include <X11/Xatom.h>

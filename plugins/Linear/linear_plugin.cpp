@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The linear evaluator as a plug-in. Its weights come from the file beside
 // the library with the same stem and the extension ".weights" (Linear.dll
 // reads Linear.weights). They are read once while the library is being

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Fails unless PLUGIN exports exactly GetName and Evaluate, needs no other
 # library or symbol, and carries the SONAME Probelet.dll.
 execute_process(COMMAND ${NM} -D --defined-only ${PLUGIN} OUTPUT_VARIABLE defined RESULT_VARIABLE rc)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "document/kravona_doc.h"
 #include "evaluator_test_support.h"
 

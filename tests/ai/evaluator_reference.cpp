@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Cell-by-cell versions of the built-in evaluators, step by step as the
 // algorithms read; the column evaluators in ai/ are checked against them.
 #include "evaluator_reference.h"

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: GPL-3.0-or-later */
 /* A plug-in for the loading tests. Compile definitions choose what it gets
  * wrong: FIXTURE_NO_GETNAME, FIXTURE_NO_EVALUATE, FIXTURE_NULL_NAME, or a
  * name of FIXTURE_NAME_LENGTH bytes instead of FIXTURE_NAME. */

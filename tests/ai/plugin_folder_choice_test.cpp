@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where the desktop program looks for plug-ins.
 #include <gtest/gtest.h>
 #include <stdlib.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The options, key, about and progress dialogs, driven as a user would.
 #include <cstring>
 

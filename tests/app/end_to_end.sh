@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the program into a fresh prefix, starts it on an X server of its
 # own with fresh settings, plays a game with the automatic player, closes the
 # window and checks that the settings were written.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window: menu, command states, accelerators, window fitting,
 // caption, status bar and the texts that plug-ins take over.
 #include <cstring>

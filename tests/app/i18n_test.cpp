@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program in the language of the user's locale (this test runs once in
 // Chinese and once in English): the texts it shows, Qt's own dialogs, and
 // every dialog's texts fitting their controls.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # On a real X server with a French (AZERTY) layout: the key dialog takes the
 # keys by what the layout puts on them and stores their virtual keys. ù is
 # bound at all, the A key of AZERTY is VK 'A' (Q on a US keyboard), and the

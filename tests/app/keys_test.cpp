@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Key presses as virtual-key codes, and how the game keys act on the game.
 #include <memory>
 

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # On a real X server, without a window manager or with openbox: after a menu
 # opened by its mnemonic is closed with Esc, and after Alt alone, the game
 # keys still move the falling piece.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The menus as drawn: check and radio marks, and the keyboard after a menu
 // closes.
 #include <QMenu>

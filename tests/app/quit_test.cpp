@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // SIGTERM, SIGHUP and SIGINT are a normal close: the settings are written,
 // whether the program is idle, runs the fast-play loop or shows a dialog,
 // and they are the settings the user had before the signal.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The settings file when it is not what the program expects: a FIFO is
 // never read, and a write that fails at exit is reported in one line on
 // standard error (no message box).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the program does before it has a window: the answers to --help and
 // --version without any display, the platform it asks Qt for, and the
 // language it picks from the user's locale.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The picture of the game, read back pixel by pixel.
 #include <QFontMetrics>
 #include <QScreen>

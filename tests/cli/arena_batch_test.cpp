@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The arena's batch contract: JSON lines that survive being stopped, torn,
 // resumed, split into parts and merged.
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // kravona-cli as its users run it: a separate process, JSON on standard
 // output, one line on standard error for a refused request.
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Weights files as kravona-cli reads them: what they play (exactly what they
 // played before the fixed-point scaling learnt to avoid overflow, and alike
 // for every finite multiple) and what is refused without being read.

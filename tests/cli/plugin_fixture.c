@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: GPL-3.0-or-later */
 /* Plug-ins for the kravona-cli tests. Compile definitions choose what each does:
  * FIXTURE_COUNTER   its scores depend on a static count of its calls, as a
  *                   plug-in written to the one-caller promise may do;

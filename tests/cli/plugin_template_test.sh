@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The plug-in SDK as an author uses it: install Kravona into a temporary
 # prefix, build the installed template with find_package(Kravona) and with
 # pkg-config, load both with the installed tool, and install the template's

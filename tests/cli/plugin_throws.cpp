@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A plug-in written in C++ whose Evaluate lets an exception escape.
 #include <stdexcept>
 

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The scale-out recipe of docs/scale-out.md run for real: a private
 # single-node Slurm runs a 4-task job array of arena shards, kravona-cli merge
 # joins them, and the result must equal one run of the same seeds on this

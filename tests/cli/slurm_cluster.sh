@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # A private Slurm (with its own munge) in a temporary folder, for tests:
 # one node, or several node names served by one slurmd each on this machine,
 # which is how Slurm itself emulates a larger cluster. Source it, then:

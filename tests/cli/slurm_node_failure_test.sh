@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # A run that survives the loss of a machine: a private Slurm of three nodes
 # (one slurmd per node name on this machine) runs a 6-task array of arena
 # shards writing to one shared folder. Once node kn2's two tasks are in the

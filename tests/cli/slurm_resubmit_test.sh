@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # docs/scale-out.md's Slurm script and its rerun of unfinished parts, as
 # the doc gives them (only the rules made small): of 16 parts, part 2 never
 # ran and part 5 left a file that stops after two games. The doc's

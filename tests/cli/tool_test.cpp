@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // kravona-cli's own information: its version and what it makes of a plug-in folder.
 #include <gtest/gtest.h>
 #include <sys/wait.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // kravona-cli tune as its users run it: a separate process writing weights,
 // a log and a checkpoint into a folder of the test's own.
 #include <fcntl.h>

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # check_includes.sh ROOT: every #include "folder/..." in the sources of a
 # layer names that layer or one below it. Prints each include that points
 # upward and fails when there is one.

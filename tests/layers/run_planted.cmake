@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the planted project three ways: a clean lower layer passes the
 # check; the upward call slips through plain static linking; with the check
 # on, the same call fails the build in the lower layer's whole link.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "literal_search.h"
 
 #include "ai/placement_search.h"

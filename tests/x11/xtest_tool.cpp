@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // kravona-xtest: small X11 chores for the end-to-end tests.
 //   kravona-xtest wait-window TITLE SECONDS   until a viewable window has the title
 //   kravona-xtest wait-gone TITLE SECONDS     until none has

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Sourced by the end-to-end tests that need an X server.
 #   wait_for SECONDS COMMAND...  polls every 0.2 s until the command succeeds
 #   start_xvfb DIR [SCREEN]      starts a private Xvfb on a display it picks

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // kravona-cli: the program's own engine, search and fast play without a window.
 #include <cerrno>
 #include <cstdio>

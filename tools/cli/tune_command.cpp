@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // kravona-cli tune: the noisy cross-entropy method over the linear
 // evaluator's weights, scored by whole seeded games.
 #include <unistd.h>

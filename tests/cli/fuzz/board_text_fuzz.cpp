@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Arbitrary standard input for the board text of kravona-cli plan and
 // evaluate: a refusal names its problem; an accepted board loads as read,
 // is scored by every built-in evaluator and planned for as plan does.

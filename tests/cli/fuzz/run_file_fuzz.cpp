@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Arbitrary bytes as an arena run file, read as merge and --resume read one:
 // a refusal is one line naming the file and line; a file that is accepted
 // holds only values in range and gives the summary and table that merge

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Arbitrary text as a tune checkpoint, as kravona-cli tune --resume reads
 // it: a refusal is one line; an accepted checkpoint holds a run tune can go
 // on with (the table of games exactly population x games of possible line

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Arbitrary stored values for the settings loader: whatever the settings
 // file held, the loaded settings are in the ranges the game and the options
 // dialog keep, load again unchanged once saved, and a game runs on them.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Arbitrary captures for the board reader. The image is made of 11 x 11
 // blocks, one input byte each (repeated when the input is short), so that
 // every sample point and the preview can be steered by the fuzzer; a byte

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # End-to-end driving of kravona-fake-client under a private Xvfb server.
 #   drive_e2e.sh probe   FAKE_CLIENT XTEST DRIVE_PROBE
 #   drive_e2e.sh program FAKE_CLIENT XTEST KRAVONA

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // kravona-drive-probe: runs the external-client command of the document on
 // the real Xlib backend without the desktop program: real sleeps, messages
 // on standard output, an abort that comes when the abort file appears (or

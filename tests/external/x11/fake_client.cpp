@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // kravona-fake-client: a small game window with the other program's layout,
 // for driving tests. It plays its own game under gravity, takes keypad 5
 // (turn), 4 and 6 (move) and space (drop) on its start button, synthetic
