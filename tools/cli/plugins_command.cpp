@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include <sys/stat.h>
 
 #include <cstdio>
@@ -20,7 +21,7 @@ struct PluginsArgs {
     bool json = false;
 };
 
-std::string FileName(const std::string& path) { return path.substr(path.rfind('/') + 1); }
+std::string BaseName(const std::string& path) { return path.substr(path.rfind('/') + 1); }
 
 int RunPlugins(const PluginsArgs& a, bool folderGiven)
 {
@@ -52,7 +53,7 @@ int RunPlugins(const PluginsArgs& a, bool folderGiven)
         out["files"] = nlohmann::ordered_json::array();
         for (const PluginFileOutcome& o : outcomes) {
             nlohmann::ordered_json f;
-            f["file"] = FileName(o.path);
+            f["file"] = BaseName(o.path);
             if (o.slot >= 0) {
                 f["slot"] = o.slot;
                 f["name"] = PluginDisplayName(PluginSlots[o.slot].name);
@@ -72,10 +73,10 @@ int RunPlugins(const PluginsArgs& a, bool folderGiven)
             text += "no *.dll files: no plug-ins\n";
         for (const PluginFileOutcome& o : outcomes) {
             if (o.slot >= 0)
-                text += "slot " + std::to_string(o.slot) + " (F" + std::to_string(o.slot + 9) + ")  " + FileName(o.path) +
+                text += "slot " + std::to_string(o.slot) + " (F" + std::to_string(o.slot + 9) + ")  " + BaseName(o.path) +
                         "  " + PluginDisplayName(PluginSlots[o.slot].name) + "\n";
             else
-                text += "skipped  " + FileName(o.path) + "  " + o.skipped + "\n";
+                text += "skipped  " + BaseName(o.path) + "  " + o.skipped + "\n";
         }
     }
     PrintResult(text);

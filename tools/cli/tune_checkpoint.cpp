@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "tools/cli/tune_checkpoint.h"
 
 #include <charconv>
@@ -69,14 +70,14 @@ LinearWeights WeightsFrom(const nlohmann::json& j, const std::string& key)
     return w;
 }
 
-constexpr int kIntMax = std::numeric_limits<int>::max();
+constexpr int kIntLimit = std::numeric_limits<int>::max();
 
 void ReadConfig(const nlohmann::json& j, TuneConfig& c)
 {
-    c.population = static_cast<int>(Integer(j, "population", 0, kIntMax));
-    c.generations = static_cast<int>(Integer(j, "generations", 0, kIntMax));
-    c.games = static_cast<int>(Integer(j, "games", 0, kIntMax));
-    c.pieces = static_cast<int>(Integer(j, "pieces", 0, kIntMax));
+    c.population = static_cast<int>(Integer(j, "population", 0, kIntLimit));
+    c.generations = static_cast<int>(Integer(j, "generations", 0, kIntLimit));
+    c.games = static_cast<int>(Integer(j, "games", 0, kIntLimit));
+    c.pieces = static_cast<int>(Integer(j, "pieces", 0, kIntLimit));
     c.seed = Integer(j, "seed", 0, 0xFFFFFFFFLL);
     c.eliteShare = Real(j, "eliteShare");
     c.sigma = Real(j, "sigma");
@@ -84,12 +85,12 @@ void ReadConfig(const nlohmann::json& j, TuneConfig& c)
     c.start = Text(j, "start");
     c.out = Text(j, "out");
     c.log = Text(j, "log");
-    c.game.width = static_cast<int>(Integer(j, "width", 0, kIntMax));
-    c.game.height = static_cast<int>(Integer(j, "height", 0, kIntMax));
-    c.game.keepHeight = static_cast<int>(Integer(j, "keepHeight", 0, kIntMax));
-    c.game.emptyPerLine = static_cast<int>(Integer(j, "emptyPerLine", 0, kIntMax));
+    c.game.width = static_cast<int>(Integer(j, "width", 0, kIntLimit));
+    c.game.height = static_cast<int>(Integer(j, "height", 0, kIntLimit));
+    c.game.keepHeight = static_cast<int>(Integer(j, "keepHeight", 0, kIntLimit));
+    c.game.emptyPerLine = static_cast<int>(Integer(j, "emptyPerLine", 0, kIntLimit));
     c.game.disable = Text(j, "disable");
-    c.game.showInterval = static_cast<int>(Integer(j, "showInterval", 0, kIntMax));
+    c.game.showInterval = static_cast<int>(Integer(j, "showInterval", 0, kIntLimit));
     c.game.plugins.clear();
     CheckTuneConfig(c);
 }
