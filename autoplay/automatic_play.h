@@ -2,16 +2,19 @@
 #pragma once
 #include <vector>
 
+#include "autoplay/placement_step.h"
 #include "engine/board.h"
 #include "engine/doc_host.h"
 #include "engine/game.h"
 
 // What the automatic player works on: the live game, the shell's services,
-// and the views that show the game, in the document's order.
+// the views that show the game, in the document's order, and who is told of
+// each placement of a fast-play run (none when null or empty).
 struct AutoPlayTarget {
     LiveGame& game;
     IDocHost& host;
     const std::vector<IDocView*>& views;
+    const PlacementObserver* placed = nullptr;
 };
 
 namespace autoplay {

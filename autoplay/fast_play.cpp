@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ai/placement_search.h"
 #include "autoplay/automatic_play.h"
-#include "autoplay/plan_moves.h"
 #include "engine/settings.h"
 
 namespace autoplay {
@@ -13,15 +12,15 @@ void FastPlayRun(const AutoPlayTarget& target)
     const bool showEachMove = theSettings.QuickPlayShowInterval == 0;
     int32_t placements = 0;
     for (;;) {
-        const MovePlan plan = PlacementSearch(target.game.board);
         ++placements;
-        CarryOutPlan(target.game.board, plan, [&] {
+        const PlacementRecord placed = PlaceOnce(target.game, [&] {
             if (showEachMove)
                 RepaintViewsNow(target.views);
         });
-        GravityStep(target);
-        const int32_t interval = theSettings.QuickPlayShowInterval;
-        if (interval == 0 || placements % interval == 0) {
+        UpdateViews(target.views);
+        if (target.placed && *target.placed)
+            (*target.placed)(placed);
+        if (IsDisplayPoint(placements, theSettings.QuickPlayShowInterval)) {
             RepaintViewsNow(target.views);
             if (dialog->PollAbort()) {
                 theSettings.HelperOn = false;

@@ -13,7 +13,7 @@ int32_t tickCount = 0;
 
 namespace {
 
-AutoPlayTarget AutoPlayOn(CKravonaDoc& doc) { return {doc, doc.Host(), doc.Views()}; }
+AutoPlayTarget AutoPlayOn(CKravonaDoc& doc) { return {doc, doc.Host(), doc.Views(), &doc.placementObserver}; }
 
 }  // namespace
 

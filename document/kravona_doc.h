@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "autoplay/placement_step.h"
 #include "engine/doc_host.h"
 #include "engine/game.h"
 #include "external/client_driver.h"
@@ -36,6 +37,9 @@ public:
     // command does nothing.
     ClientBackendOpener openClientBackend;
     ICaptureView* captureView = nullptr;
+
+    // Told of each placement of the extremely fast mode (kravona-cli's trace).
+    PlacementObserver placementObserver;
 
     // Views, in the order they were added.
     void AddView(IDocView* view);

@@ -617,6 +617,99 @@ TEST(Cli, AnUnreadablePlugInFolderIsRefusedLikeAMissingOne)
     std::filesystem::permissions(locked, std::filesystem::perms::owner_all);
 }
 
+std::vector<nlohmann::json> JsonLines(const std::string& text)
+{
+    std::vector<nlohmann::json> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(nlohmann::json::parse(line));
+    return lines;
+}
+
+std::string FileText(const std::filesystem::path& path)
+{
+    std::stringstream s;
+    s << std::ifstream(path).rdbuf();
+    return s.str();
+}
+
+// The trace follows the very game play prints: each of its placements is
+// where `play --pieces N` ends, and standard output carries the same lines
+// as a file, ahead of the result.
+TEST(Cli, PlayTracesEveryPlacementOfItsGame)
+{
+    const std::string game = "play --seed 9 --pieces 300 --width 6 --height 10 --evaluator 2";
+    const std::filesystem::path file = TestDirectory() / "trace.jsonl";
+    std::ofstream(file) << "what was there before\n";
+    const nlohmann::json result = WithoutTimings(Json(Cli(game + " --trace " + file.string())));
+    EXPECT_EQ(result, WithoutTimings(Json(Cli(game))));
+    const std::vector<nlohmann::json> trace = JsonLines(FileText(file));
+    ASSERT_EQ(static_cast<int>(trace.size()), result["placements"].get<int>());
+    int lines = 0;
+    for (size_t i = 0; i < trace.size(); ++i) {
+        EXPECT_EQ(trace[i]["placement"], i + 1);
+        lines += trace[i]["rowsCleared"].get<int>();
+        EXPECT_EQ(trace[i]["lines"], lines);
+        EXPECT_NE(std::string("OSZILTJ").find(trace[i]["piece"].get<std::string>()), std::string::npos);
+    }
+    EXPECT_EQ(result["lines"], lines);
+    for (const int n : {1, 37, 150}) {
+        const nlohmann::json shorter = Json(Cli("play --seed 9 --pieces " + std::to_string(n) +
+                                                " --width 6 --height 10 --evaluator 2"));
+        EXPECT_EQ(trace[static_cast<size_t>(n - 1)]["lines"], shorter["lines"]) << n;
+    }
+    const CliRun piped = Cli(game + " --trace -");
+    ASSERT_EQ(piped.status, 0) << piped.err;
+    std::vector<nlohmann::json> out = JsonLines(piped.out);
+    ASSERT_EQ(out.size(), trace.size() + 1);
+    EXPECT_EQ(WithoutTimings(out.back()), result);
+    out.pop_back();
+    EXPECT_EQ(out, trace);
+}
+
+// A linear game alone is the arena's linear contestant on that seed.
+TEST(Cli, PlayLinearIsTheArenasLinearGame)
+{
+    const std::string weights = KRAVONA_LINEAR_WEIGHTS;
+    const nlohmann::json arena = Json(Cli("arena --games 2 --seed 4 --pieces 400 --width 7 --height 12 --threads 1 "
+                                          "--evaluator 0 --linear " + weights + " --json"));
+    ASSERT_EQ(arena["evaluators"][1]["source"], "linear");
+    for (int g = 0; g < 2; ++g) {
+        nlohmann::json played = WithoutTimings(Json(Cli("play --pieces 400 --width 7 --height 12 --seed " +
+                                                        std::to_string(4 + g) + " --linear " + weights)));
+        played["seed"] = 4 + g;
+        EXPECT_EQ(WithoutTimings(arena["evaluators"][1]["games"][g]), played) << g;
+    }
+    const CliRun both = Cli("play --seed 1 --evaluator 1 --linear " + weights);
+    EXPECT_EQ(WEXITSTATUS(both.status), 2);
+    EXPECT_EQ(std::count(both.err.begin(), both.err.end(), '\n'), 1) << both.err;
+    const CliRun missing = Cli("play --seed 1 --linear " + (TestDirectory() / "none.weights").string());
+    EXPECT_EQ(WEXITSTATUS(missing.status), 2);
+    EXPECT_EQ(std::count(missing.err.begin(), missing.err.end(), '\n'), 1) << missing.err;
+}
+
+// Lines reach the trace as the game goes: a game too slow to end is stopped
+// once its file shows placements, and the file holds each one it made.
+TEST(Cli, PlayWritesItsTraceAsItGoes)
+{
+    const std::filesystem::path file = TestDirectory() / "trace-live.jsonl";
+    std::filesystem::remove(file);
+    Running play({"play", "--seed", "5", "--pieces", "100000000", "--width", "6", "--evaluator", "2", "--plugins",
+                  PlugInFolder("quick"), "--trace", file.string()});
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+    while (std::count(std::istreambuf_iterator<char>(std::ifstream(file).rdbuf()), {}, '\n') < 2 &&
+           std::chrono::steady_clock::now() < limit)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    play.Signal(SIGINT);
+    const int status = play.Wait(60);
+    ASSERT_NE(status, -1);
+    EXPECT_EQ(WEXITSTATUS(status), 3);
+    const nlohmann::json result = nlohmann::json::parse(play.Output());
+    const std::vector<nlohmann::json> trace = JsonLines(FileText(file));
+    EXPECT_GE(trace.size(), 2u);
+    EXPECT_EQ(static_cast<int>(trace.size()), result["placements"].get<int>());
+}
+
 TEST(Cli, ArenaGivesTheSameGamesOnAnyThreadCountAndMatchesPlay)
 {
     const std::string args = "arena --games 4 --seed 11 --pieces 150 --json --evaluator 0 --evaluator 2";

@@ -23,6 +23,8 @@ PlayResult PlayGame(const PlayOptions& options, const std::atomic<bool>* stop)
     CKravonaDoc doc;
     HeadlessHost host;
     doc.host = &host;
+    if (options.placed)
+        doc.placementObserver = *options.placed;
     int32_t reported = 0;
     host.abortRequested = [&] {
         const int32_t made = TotalPlacements(doc.lineStats);

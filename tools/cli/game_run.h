@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "autoplay/placement_step.h"
 #include "engine/settings.h"
 
 class LinearEvaluator;
@@ -19,6 +20,7 @@ struct PlayOptions {
     Settings settings;      // board size, rules, evaluator kind, shape switches, display interval
     std::atomic<long long>* progress = nullptr;  // placements are added here as the game goes
     const LinearEvaluator* linear = nullptr;     // when set, plays with it instead of the evaluator kind
+    const PlacementObserver* placed = nullptr;   // when set, told of every placement as it is made
 };
 
 struct PlayResult {

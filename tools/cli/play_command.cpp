@@ -1,29 +1,85 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include <cerrno>
+#include <cstring>
 #include <iostream>
 #include <memory>
+#include <optional>
 
+#include "ai/linear_evaluator.h"
 #include "tools/cli/arena_log.h"
 #include "tools/cli/cli_options.h"
 #include "tools/cli/commands.h"
 #include "tools/cli/game_run.h"
 #include "tools/cli/game_settings_options.h"
 #include "tools/cli/json_text.h"
+#include "tools/cli/result_output.h"
+#include "tools/cli/safe_files.h"
+#include "tools/cli/safe_writes.h"
 
 namespace {
 
 struct PlayArgs {
     long long seed = 0;
     int pieces = 1000;
+    std::string linear, trace;
+    bool evaluatorGiven = false;
     GameSettingsArgs game;
 };
 
+// One trace line: what a viewer needs to replay the placement on its own board.
+std::string TraceLine(const PlacementRecord& p)
+{
+    nlohmann::ordered_json j;
+    j["placement"] = p.number;
+    j["piece"] = std::string(1, kPieceLetters[p.pieceType]);
+    j["rotationCode"] = p.plan.rotationCode;
+    j["columnOffset"] = p.plan.columnOffset;
+    j["rotation"] = p.rotation;
+    j["column"] = p.column;
+    j["row"] = p.row;
+    j["rowsCleared"] = p.rowsCleared;
+    j["lines"] = p.lines;
+    return JsonText(j) + "\n";
+}
+
 int RunPlay(const PlayArgs& a)
 {
+    if (!a.linear.empty() && a.evaluatorGiven)
+        throw UsageError("--linear plays instead of an evaluator kind: leave out --evaluator");
     PlayOptions options;
     options.seed = static_cast<uint32_t>(a.seed);
     options.pieces = a.pieces;
     options.settings = a.game.ToSettings();
+    std::optional<LinearEvaluator> linear;
+    if (!a.linear.empty()) {
+        // As arena plays a linear contestant.
+        linear.emplace(ReadLinearWeightsFile("--linear", a.linear));
+        options.settings.EvalueateType = 0;
+        options.linear = &*linear;
+    }
+
+    std::unique_ptr<AppendFile> traceFile;
+    PlacementObserver trace;
+    if (a.trace == "-") {
+        trace = [](const PlacementRecord& p) {
+            if (!WriteWhole(ResultDescriptor(), TraceLine(p)))
+                throw RunFailure(std::string("--trace: cannot write standard output: ") + std::strerror(errno));
+        };
+    } else if (!a.trace.empty()) {
+        if (!a.linear.empty()) {
+            const std::optional<FileIdentity> weights = IdentityOf(a.linear);
+            if (weights && weights == IdentityOf(a.trace))
+                throw UsageError("--trace: " + a.trace + " is the --linear weights file");
+        }
+        traceFile = std::make_unique<AppendFile>("--trace", a.trace, true);
+        trace = [&traceFile](const PlacementRecord& p) { traceFile->Write(TraceLine(p)); };
+    }
+    if (trace)
+        options.placed = &trace;
+
     const PlayResult result = PlayGame(options, &stopRequested);
+    if (traceFile)
+        traceFile->Close();
     PrintResult(JsonText(ToJson(result)) + "\n");
     const bool cutShort = StopRequested() && !result.gameOver && result.placements < a.pieces;
     return cutShort ? kExitIncomplete : 0;
@@ -43,6 +99,15 @@ CommandRun AddPlayCommand(CLI::App& app)
         ->check(IntegerIn(0, 0xFFFFFFFFLL));
     sub->add_option("--pieces", args->pieces, "stop after this many placements (default 1000)")
         ->check(IntegerIn(0, 1000000000));
+    sub->add_option("--linear", args->linear,
+                    "a .weights file: the linear evaluator with these weights plays, exactly as arena --linear "
+                    "plays it, instead of an evaluator kind");
+    sub->add_option("--trace", args->trace,
+                    "write one JSON line per placement to FILE (- for standard output, before the result) as the "
+                    "game goes: placement, piece, rotationCode, columnOffset, rotation, column, row, rowsCleared, lines");
     args->game.Register(*sub);
-    return [args] { return RunPlay(*args); };
+    return [args, sub] {
+        args->evaluatorGiven = sub->count("--evaluator") > 0;
+        return RunPlay(*args);
+    };
 }

@@ -123,7 +123,8 @@ void WriteFileAtomically(const std::string& option, const std::string& path, con
     }
 }
 
-AppendFile::AppendFile(const std::string& option, const std::string& path) : option_(option), path_(path)
+AppendFile::AppendFile(const std::string& option, const std::string& path, bool startEmpty)
+    : option_(option), path_(path)
 {
     const std::string target = RegularOutputPath(option, path);
     fd_ = ::open(target.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY,
@@ -135,6 +136,12 @@ AppendFile::AppendFile(const std::string& option, const std::string& path) : opt
         ::close(fd_);
         fd_ = -1;
         throw UsageError(option + ": " + path + ": " + NotRegular(st.st_mode));
+    }
+    if (startEmpty && ::ftruncate(fd_, 0) != 0) {
+        const int error = errno;
+        ::close(fd_);
+        fd_ = -1;
+        throw UsageError(option + ": cannot write " + path + ": " + Why(error));
     }
 }
 

@@ -20,7 +20,8 @@ void WriteFileAtomically(const std::string& option, const std::string& path, con
 // A regular file opened for appending, every write checked.
 class AppendFile {
 public:
-    AppendFile(const std::string& option, const std::string& path);
+    // With startEmpty, what the file held is cut once it is known to be a regular file.
+    AppendFile(const std::string& option, const std::string& path, bool startEmpty = false);
     ~AppendFile();
     AppendFile(const AppendFile&) = delete;
     AppendFile& operator=(const AppendFile&) = delete;
