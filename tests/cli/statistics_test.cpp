@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "tools/cli/statistics.h"
+#include "lab/statistics.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "tools/cli/time_left.h"
+#include "lab/time_left.h"
 
 #include <gtest/gtest.h>
 

@@ -12,10 +12,11 @@ declare -A below=(
   [autoplay]="platform engine ai kravona autoplay"
   [external]="platform engine ai kravona external"
   [document]="platform engine ai kravona autoplay external document"
-  [app]="platform engine ai kravona autoplay external document app"
-  [tools]="platform engine ai kravona autoplay external document tools"
+  [lab]="platform engine ai kravona autoplay external document lab"
+  [app]="platform engine ai kravona autoplay external document lab app"
+  [tools]="platform engine ai kravona autoplay external document lab tools"
 )
-layers="platform engine ai autoplay external document app tools"
+layers="platform engine ai autoplay external document lab app tools"
 status=0
 for layer in "${!below[@]}"; do
   [ -d "$root/$layer" ] || continue

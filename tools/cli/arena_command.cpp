@@ -21,13 +21,13 @@
 #include "ai/placement_search.h"
 #include "ai/plugins.h"
 #include "kravona/version.h"
-#include "tools/cli/arena_log.h"
+#include "lab/arena_log.h"
+#include "lab/safe_files.h"
 #include "tools/cli/cli_options.h"
 #include "tools/cli/commands.h"
 #include "tools/cli/cpu_count.h"
 #include "tools/cli/game_run.h"
 #include "tools/cli/game_settings_options.h"
-#include "tools/cli/safe_files.h"
 #include "tools/cli/result_output.h"
 
 namespace {

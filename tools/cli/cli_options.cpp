@@ -13,7 +13,7 @@
 
 #include "ai/plugins.h"
 #include "engine/piece.h"
-#include "tools/cli/safe_files.h"
+#include "lab/safe_files.h"
 
 int ParsePieceLetter(const std::string& option, const std::string& letter)
 {

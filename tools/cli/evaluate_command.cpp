@@ -6,10 +6,11 @@
 
 #include "ai/plugins.h"
 #include "engine/settings.h"
-#include "tools/cli/arena_log.h"
+#include "lab/arena_log.h"
+#include "lab/json_text.h"
 #include "tools/cli/cli_options.h"
 #include "tools/cli/commands.h"
-#include "tools/cli/json_text.h"
+#include "tools/cli/result_output.h"
 
 namespace {
 

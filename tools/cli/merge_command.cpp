@@ -7,9 +7,10 @@
 #include <utility>
 #include <vector>
 
-#include "tools/cli/arena_log.h"
+#include "lab/arena_log.h"
 #include "tools/cli/cli_options.h"
 #include "tools/cli/commands.h"
+#include "tools/cli/result_output.h"
 
 namespace {
 

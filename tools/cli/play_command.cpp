@@ -6,14 +6,14 @@
 #include <optional>
 
 #include "ai/linear_evaluator.h"
-#include "tools/cli/arena_log.h"
+#include "lab/arena_log.h"
+#include "lab/json_text.h"
+#include "lab/safe_files.h"
 #include "tools/cli/cli_options.h"
 #include "tools/cli/commands.h"
 #include "tools/cli/game_run.h"
 #include "tools/cli/game_settings_options.h"
-#include "tools/cli/json_text.h"
 #include "tools/cli/result_output.h"
-#include "tools/cli/safe_files.h"
 #include "tools/cli/safe_writes.h"
 
 namespace {

@@ -8,11 +8,12 @@
 #include <nlohmann/json.hpp>
 
 #include "ai/plugins.h"
+#include "lab/arena_log.h"
+#include "lab/json_text.h"
 #include "platform/module_loader.h"
-#include "tools/cli/arena_log.h"
 #include "tools/cli/cli_options.h"
 #include "tools/cli/commands.h"
-#include "tools/cli/json_text.h"
+#include "tools/cli/result_output.h"
 
 namespace {
 

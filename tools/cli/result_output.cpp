@@ -4,6 +4,12 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
+
+#include "lab/arena_log.h"
+#include "tools/cli/cli_options.h"
+
 namespace {
 int resultDescriptor = STDOUT_FILENO;
 }
@@ -24,3 +30,10 @@ void KeepResultsPrivate()
 }
 
 int ResultDescriptor() { return resultDescriptor; }
+
+void PrintResult(const std::string& text)
+{
+    errno = 0;
+    if (!WriteWhole(ResultDescriptor(), text))
+        throw RunFailure(std::string("the result could not be written to standard output: ") + std::strerror(errno));
+}

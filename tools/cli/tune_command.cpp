@@ -21,18 +21,19 @@
 #include <vector>
 
 #include "ai/linear_evaluator.h"
-#include "tools/cli/arena_log.h"
+#include "lab/arena_log.h"
+#include "lab/json_text.h"
+#include "lab/safe_files.h"
+#include "lab/time_left.h"
 #include "tools/cli/cli_options.h"
 #include "tools/cli/commands.h"
 #include "tools/cli/cpu_count.h"
 #include "tools/cli/game_run.h"
 #include "tools/cli/game_settings_options.h"
-#include "tools/cli/json_text.h"
-#include "tools/cli/safe_files.h"
+#include "tools/cli/result_output.h"
 #include "tools/cli/safe_writes.h"
 #include "tools/cli/stop_signals.h"
 #include "tools/cli/tune_checkpoint.h"
-#include "tools/cli/time_left.h"
 
 namespace {
 

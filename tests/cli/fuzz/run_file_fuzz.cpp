@@ -12,7 +12,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "tools/cli/arena_log.h"
+#include "lab/arena_log.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "tools/cli/json_text.h"
+#include "lab/json_text.h"
 
 // The arena's record of a run, one JSON object per line:
 //   {"type":"header", version, rules, seeds, shard, contestants}
@@ -104,11 +104,6 @@ std::string FormatTable(const Json& header, const Json& summary);
 // line then reaches the file whole or, if the process dies, torn at most at
 // its end); false on failure.
 bool WriteWhole(int fd, const std::string& text);
-
-// Prints a command's result on standard output; a write that fails there
-// (the stream's buffer overflowing onto a full disk) is a RunFailure with
-// its reason, which a later flush no longer knows.
-void PrintResult(const std::string& text);
 
 // Lowercase hex SHA-256 of a file's bytes; empty when it cannot be read.
 std::string FileSha256(const std::string& path);

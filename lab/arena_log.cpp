@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "tools/cli/arena_log.h"
+#include "lab/arena_log.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -22,10 +22,8 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "tools/cli/cli_options.h"
-#include "tools/cli/safe_files.h"
-#include "tools/cli/result_output.h"
-#include "tools/cli/statistics.h"
+#include "lab/safe_files.h"
+#include "lab/statistics.h"
 
 SeedRange ShardOf(long long first, long long games, int index, int count)
 {
@@ -626,13 +624,6 @@ bool WriteWhole(int fd, const std::string& text)
         done += static_cast<size_t>(n);
     }
     return true;
-}
-
-void PrintResult(const std::string& text)
-{
-    errno = 0;
-    if (!WriteWhole(ResultDescriptor(), text))
-        throw RunFailure(std::string("the result could not be written to standard output: ") + std::strerror(errno));
 }
 
 std::string FileSha256(const std::string& path)

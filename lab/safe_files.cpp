@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "tools/cli/safe_files.h"
+#include "lab/safe_files.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
