@@ -6,12 +6,15 @@
 #include <CLI/CLI.hpp>
 
 #include "engine/settings.h"
+#include "lab/game_options.h"
 
 // The game options that play and arena share, checked against the ranges
 // the program's own options dialog keeps.
-struct GameSettingsArgs {
-    int width = 10, height = 20, evaluator = 0, keepHeight = 0, emptyPerLine = 1, showInterval = 1;
-    std::string disable, plugins;
+struct GameSettingsArgs : GameOptions {
+    GameSettingsArgs() = default;
+    // Options read elsewhere (a checkpoint's), for a command without --evaluator.
+    explicit GameSettingsArgs(const GameOptions& options) : GameOptions(options), hasEvaluator(false) {}
+
     bool requirePlugin = false;
     // Without --evaluator of its own (arena): the kinds the caller plays that
     // need a plug-in; empty for the slots the folder's files would fill.

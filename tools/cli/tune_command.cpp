@@ -25,6 +25,7 @@
 #include "lab/json_text.h"
 #include "lab/safe_files.h"
 #include "lab/time_left.h"
+#include "lab/tune_checkpoint.h"
 #include "tools/cli/cli_options.h"
 #include "tools/cli/commands.h"
 #include "tools/cli/cpu_count.h"
@@ -33,7 +34,7 @@
 #include "tools/cli/result_output.h"
 #include "tools/cli/safe_writes.h"
 #include "tools/cli/stop_signals.h"
-#include "tools/cli/tune_checkpoint.h"
+#include "tools/cli/tune_options.h"
 
 namespace {
 
@@ -268,7 +269,7 @@ int RunTune(TuneConfig c, const std::string& resume, const CommandLinePaths& giv
             throw UsageError("--resume: " + std::string(e.what()));
         }
         std::string error;
-        if (!ParseTuneCheckpoint(text, c, s, error))
+        if (!ParseTuneCheckpoint(text, c, s, error, CheckTuneConfig))
             throw UsageError("--resume: " + resume + ": " + error);
         checkpoint = resume;
         c.out = given.out ? *given.out : BesideCheckpoint(resume, c.out, "tuned.weights");
@@ -278,7 +279,7 @@ int RunTune(TuneConfig c, const std::string& resume, const CommandLinePaths& giv
     if (!threadsGiven)
         threads = UsableCpus();
     RequireRange("--threads", threads, 1, 1024);
-    const Settings base = c.game.ToSettings();
+    const Settings base = GameSettingsArgs(c.game).ToSettings();
     if (resume.empty()) {
         if (c.start != "zeros") {
             s.mean = ReadLinearWeightsFile("--start", c.start);
@@ -404,6 +405,7 @@ CommandRun AddTuneCommand(CLI::App& app)
     auto c = std::make_shared<TuneConfig>();
     auto resume = std::make_shared<std::string>();
     auto threads = std::make_shared<int>(0);
+    auto game = std::make_shared<GameSettingsArgs>();
     CLI::App* sub = app.add_subcommand(
         "tune",
         "Tune the linear evaluator's weights with the noisy cross-entropy method. Every generation scores each "
@@ -437,8 +439,9 @@ CommandRun AddTuneCommand(CLI::App& app)
     sub->add_option("--threads", *threads,
                     "threads to play on (default: the CPUs this process may run on, lowered to its cgroup's CPU quota)")
         ->check(IntegerIn(1, 1024));
-    c->game.Register(*sub, false);
-    return [c, resume, threads, sub] {
+    game->Register(*sub, false);
+    return [c, resume, threads, game, sub] {
+        c->game = *game;
         CommandLinePaths given;
         if (!resume->empty()) {
             for (const CLI::Option* o : sub->get_options()) {

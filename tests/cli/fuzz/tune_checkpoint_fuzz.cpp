@@ -9,7 +9,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "tools/cli/tune_checkpoint.h"
+#include "lab/tune_checkpoint.h"
+#include "tools/cli/tune_options.h"
 
 namespace {
 
@@ -27,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     TuneConfig c;
     TuneState s;
     std::string error;
-    if (!ParseTuneCheckpoint(text, c, s, error)) {
+    if (!ParseTuneCheckpoint(text, c, s, error, CheckTuneConfig)) {
         Check(!error.empty() && error.find('\n') == std::string::npos);
         return 0;
     }
@@ -46,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::string written = TuneCheckpointText(c, s);
     TuneConfig c2;
     TuneState s2;
-    Check(ParseTuneCheckpoint(written, c2, s2, error));
+    Check(ParseTuneCheckpoint(written, c2, s2, error, CheckTuneConfig));
     Check(TuneCheckpointText(c2, s2) == written);
     return 0;
 }

@@ -1,24 +1,28 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "tools/cli/tune_checkpoint.h"
+#include "lab/tune_checkpoint.h"
 
 #include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <limits>
-
-#include "tools/cli/cli_options.h"
+#include <stdexcept>
 
 namespace {
+
+// Why a checkpoint is refused, caught where the parse ends.
+struct Refused : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
 
 constexpr const char* kCheckpointKind = "kravona-cli tune checkpoint";
 
 const nlohmann::json& At(const nlohmann::json& j, const std::string& key)
 {
     if (!j.is_object())
-        throw UsageError("not an object where '" + key + "' belongs");
+        throw Refused("not an object where '" + key + "' belongs");
     const auto it = j.find(key);
     if (it == j.end())
-        throw UsageError("'" + key + "' is missing");
+        throw Refused("'" + key + "' is missing");
     return *it;
 }
 
@@ -35,10 +39,10 @@ long long Integer(const nlohmann::json& j, const std::string& key, long long lo,
         value = v.get<long long>();
         inRange = true;
     } else {
-        throw UsageError("'" + key + "' is not an integer");
+        throw Refused("'" + key + "' is not an integer");
     }
     if (!inRange || value < lo || value > hi)
-        throw UsageError("'" + key + "' is outside " + std::to_string(lo) + ".." + std::to_string(hi));
+        throw Refused("'" + key + "' is outside " + std::to_string(lo) + ".." + std::to_string(hi));
     return value;
 }
 
@@ -46,7 +50,7 @@ double Real(const nlohmann::json& j, const std::string& key)
 {
     const nlohmann::json& v = At(j, key);
     if (!v.is_number() || !std::isfinite(v.get<double>()))
-        throw UsageError("'" + key + "' is not a finite number");
+        throw Refused("'" + key + "' is not a finite number");
     return v.get<double>();
 }
 
@@ -54,7 +58,7 @@ std::string Text(const nlohmann::json& j, const std::string& key)
 {
     const nlohmann::json& v = At(j, key);
     if (!v.is_string())
-        throw UsageError("'" + key + "' is not a string");
+        throw Refused("'" + key + "' is not a string");
     return v.get<std::string>();
 }
 
@@ -62,17 +66,18 @@ LinearWeights WeightsFrom(const nlohmann::json& j, const std::string& key)
 {
     const nlohmann::json& o = At(j, key);
     if (!o.is_object() || o.size() != static_cast<size_t>(kLinearFeatureCount))
-        throw UsageError("'" + key + "' does not hold one weight per feature");
+        throw Refused("'" + key + "' does not hold one weight per feature");
     LinearWeights w{};
     for (int i = 0; i < kLinearFeatureCount; ++i)
         w[i] = Real(o, std::string(kLinearFeatureNames[i]));
-    CheckTuneWeights(key, w);
+    if (const std::string problem = TuneWeightsProblem(key, w); !problem.empty())
+        throw Refused(problem);
     return w;
 }
 
 constexpr int kIntLimit = std::numeric_limits<int>::max();
 
-void ReadConfig(const nlohmann::json& j, TuneConfig& c)
+void ReadConfig(const nlohmann::json& j, TuneConfig& c, const TuneConfigCheck& checkConfig)
 {
     c.population = static_cast<int>(Integer(j, "population", 0, kIntLimit));
     c.generations = static_cast<int>(Integer(j, "generations", 0, kIntLimit));
@@ -92,7 +97,8 @@ void ReadConfig(const nlohmann::json& j, TuneConfig& c)
     c.game.disable = Text(j, "disable");
     c.game.showInterval = static_cast<int>(Integer(j, "showInterval", 0, kIntLimit));
     c.game.plugins.clear();
-    CheckTuneConfig(c);
+    if (checkConfig)
+        checkConfig(c);
 }
 
 void ReadState(const nlohmann::json& j, const TuneConfig& c, TuneState& s)
@@ -100,22 +106,22 @@ void ReadState(const nlohmann::json& j, const TuneConfig& c, TuneState& s)
     s.generation = static_cast<int>(Integer(j, "generation", 0, c.generations));
     s.seconds = Real(j, "seconds");
     if (s.seconds < 0)
-        throw UsageError("'seconds' is negative");
+        throw Refused("'seconds' is negative");
     s.mean = WeightsFrom(j, "mean");
     s.sigma = WeightsFrom(j, "sigma");
     for (double v : s.sigma)
         if (v < 0)
-            throw UsageError("'sigma' holds a negative spread");
+            throw Refused("'sigma' holds a negative spread");
     // A placement clears at most four lines.
     const long long mostLines = 4LL * c.pieces;
     const nlohmann::json& lines = At(j, "lines");
     if (!lines.is_array() || lines.size() != static_cast<size_t>(c.population))
-        throw UsageError("'lines' does not hold one row per candidate (" + std::to_string(c.population) + ")");
+        throw Refused("'lines' does not hold one row per candidate (" + std::to_string(c.population) + ")");
     s.lines.assign(static_cast<size_t>(c.population), {});
     for (size_t k = 0; k < lines.size(); ++k) {
         const nlohmann::json& row = lines[k];
         if (!row.is_array() || row.size() != static_cast<size_t>(c.games))
-            throw UsageError("'lines' row " + std::to_string(k) + " does not hold one count per game (" +
+            throw Refused("'lines' row " + std::to_string(k) + " does not hold one count per game (" +
                              std::to_string(c.games) + ")");
         std::vector<long long>& out = s.lines[k];
         out.reserve(row.size());
@@ -126,7 +132,7 @@ void ReadState(const nlohmann::json& j, const TuneConfig& c, TuneState& s)
             else if (v.is_number_integer())
                 n = v.get<long long>();
             if (n < -1 || n > mostLines)
-                throw UsageError("'lines' row " + std::to_string(k) + " holds a count outside -1.." +
+                throw Refused("'lines' row " + std::to_string(k) + " holds a count outside -1.." +
                                  std::to_string(mostLines));
             out.push_back(n);
         }
@@ -135,39 +141,12 @@ void ReadState(const nlohmann::json& j, const TuneConfig& c, TuneState& s)
 
 }  // namespace
 
-void CheckTuneConfig(const TuneConfig& c)
-{
-    RequireRange("--population", c.population, 4, 10000);
-    RequireRange("--generations", c.generations, 1, 100000);
-    RequireRange("--games", c.games, 1, 100000);
-    RequireRange("--pieces", c.pieces, 1, 1000000000);
-    RequireRange("--seed", c.seed, 0, 0xFFFFFFFFLL);
-    if (!(c.eliteShare > 0 && c.eliteShare <= 0.5))
-        throw UsageError("--elite-share: must lie in (0, 0.5]");
-    // With these bounds every spread the run computes stays within 1e100 and
-    // every candidate within kTuneWeightLimit, whatever the games score.
-    if (!(c.sigma > 0 && c.sigma <= 1e100))
-        throw UsageError("--sigma: must be a positive number up to 1e100");
-    if (!(c.noise >= 0 && c.noise <= 1e200))
-        throw UsageError("--noise: must be a number from 0 up to 1e200");
-    if (static_cast<unsigned long long>(c.generations) * static_cast<unsigned long long>(c.games) >
-        0xFFFFFFFFULL - kFirstTuneSeed)
-        throw UsageError("--generations x --games: more games than the tuning seed range holds");
-    if (static_cast<long long>(c.population) * c.games > kMaxTuneGamesPerGeneration)
-        throw UsageError("--population x --games: " + std::to_string(c.population) + " x " +
-                         std::to_string(c.games) + " games a generation, more than the " +
-                         std::to_string(kMaxTuneGamesPerGeneration) + " a run can hold");
-    if (!c.game.plugins.empty())
-        throw UsageError("--plugins: tune plays only the linear evaluator");
-    (void)c.game.ToSettings();
-}
-
-void CheckTuneWeights(const std::string& what, const LinearWeights& w)
+std::string TuneWeightsProblem(const std::string& what, const LinearWeights& w)
 {
     for (int i = 0; i < kLinearFeatureCount; ++i)
         if (!(std::fabs(w[i]) <= kTuneWeightLimit))
-            throw UsageError(what + ": " + std::string(kLinearFeatureNames[i]) +
-                             " is not a number within -1e150..1e150");
+            return what + ": " + std::string(kLinearFeatureNames[i]) + " is not a number within -1e150..1e150";
+    return {};
 }
 
 nlohmann::ordered_json WeightsJson(const LinearWeights& w)
@@ -180,7 +159,7 @@ nlohmann::ordered_json WeightsJson(const LinearWeights& w)
 
 std::string TuneCheckpointText(const TuneConfig& c, const TuneState& s)
 {
-    const GameSettingsArgs& g = c.game;
+    const GameOptions& g = c.game;
     nlohmann::ordered_json j;
     j["kind"] = kCheckpointKind;
     j["config"] = {{"population", c.population}, {"generations", c.generations}, {"games", c.games},
@@ -215,19 +194,20 @@ std::string TuneCheckpointText(const TuneConfig& c, const TuneState& s)
     return text;
 }
 
-bool ParseTuneCheckpoint(std::string_view text, TuneConfig& c, TuneState& s, std::string& error)
+bool ParseTuneCheckpoint(std::string_view text, TuneConfig& c, TuneState& s, std::string& error,
+                         const TuneConfigCheck& checkConfig)
 {
     try {
         const nlohmann::json j = nlohmann::json::parse(text);
         if (!j.is_object() || j.value("kind", "") != kCheckpointKind)
-            throw UsageError("not a tune checkpoint");
-        ReadConfig(At(j, "config"), c);
+            throw Refused("not a tune checkpoint");
+        ReadConfig(At(j, "config"), c, checkConfig);
         ReadState(j, c, s);
         return true;
-    } catch (const UsageError& e) {
-        error = e.what();
     } catch (const nlohmann::json::exception& e) {
         error = std::string("not a readable checkpoint: ") + e.what();
+    } catch (const std::runtime_error& e) {  // Refused, or checkConfig's refusal
+        error = e.what();
     }
     return false;
 }

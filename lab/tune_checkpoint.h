@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -7,7 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "ai/linear_evaluator.h"
-#include "tools/cli/game_settings_options.h"
+#include "lab/game_options.h"
 
 struct TuneConfig {
     int population = 50;
@@ -22,7 +23,7 @@ struct TuneConfig {
     std::string out = "tuned.weights";
     std::string log = "tune.jsonl";
     std::string checkpoint = "tune-checkpoint.json";
-    GameSettingsArgs game;
+    GameOptions game;
 };
 
 // Where a run stands after its last finished generation, plus the games of
@@ -48,19 +49,19 @@ inline constexpr size_t kTuneCheckpointLimit = size_t{32} << 20;
 // Tuning game seeds from here on; see GameSeed.
 inline constexpr unsigned long long kFirstTuneSeed = 3000000000ULL;
 
-// Throws UsageError naming the first option out of its range, including
-// those whose product or whose weights the run could not hold.
-void CheckTuneConfig(const TuneConfig& c);
-
-// Throws UsageError unless every weight is finite and within kTuneWeightLimit.
-void CheckTuneWeights(const std::string& what, const LinearWeights& w);
+// Empty when every weight is finite and within kTuneWeightLimit; else
+// "WHAT: feature is not a number within ...".
+std::string TuneWeightsProblem(const std::string& what, const LinearWeights& w);
 
 nlohmann::ordered_json WeightsJson(const LinearWeights& w);
 
 std::string TuneCheckpointText(const TuneConfig& c, const TuneState& s);
 
-// Reads a checkpoint whole: its options as CheckTuneConfig wants them, the
-// generation within the run, the weights finite, the table of games exactly
-// population x games of -1 or possible line counts. False with a one-line
-// error otherwise; c and s are then left as they may be.
-bool ParseTuneCheckpoint(std::string_view text, TuneConfig& c, TuneState& s, std::string& error);
+// Reads a checkpoint whole: its options, passed to checkConfig (which
+// throws std::runtime_error to refuse them) before anything depends on
+// them, the generation within the run, the weights finite, the table of
+// games exactly population x games of -1 or possible line counts. False
+// with a one-line error otherwise; c and s are then left as they may be.
+using TuneConfigCheck = std::function<void(const TuneConfig&)>;
+bool ParseTuneCheckpoint(std::string_view text, TuneConfig& c, TuneState& s, std::string& error,
+                         const TuneConfigCheck& checkConfig = {});
