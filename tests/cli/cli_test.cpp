@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -140,6 +141,9 @@ TEST(Cli, RefusesBadRequestsWithOneLine)
         {"plan --current O --next O", EmptyBoard(10, 41), "height"},
         {"plan --current O --next O", "..x.\n....\n....\n....\n", "'x'"},
         {"plan --current O --next O --plugins /nonexistent", EmptyBoard(), "--plugins"},
+        {"plan --current O --next O --top 0", EmptyBoard(), "--top"},
+        {"plan --current O --next O --linear /nonexistent.weights", EmptyBoard(), "--linear"},
+        {"plan --current O --next O --linear x.weights --evaluator 1", EmptyBoard(), "--linear"},
         {"evaluate --first-cleared 5", EmptyBoard(), "--first-cleared"},
         {"play --seed 1 --width 21", "", "--width"},
         {"play --seed 1 --height 3", "", "--height"},
@@ -736,6 +740,84 @@ TEST(Cli, ArenaGivesTheSameGamesOnAnyThreadCountAndMatchesPlay)
         for (const char* key : {"meanLines", "medianLines", "minLines", "maxLines", "gameOverShare", "meanPlacements"})
             EXPECT_EQ(a[key], b[key]) << key;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The K best pairs: the plan first, and scores that evaluate gives the board
+// after both placements. On an empty board two squares make a board easy to
+// write: columns 4 + offset and 5 + offset, stacked when they meet.
+TEST(Cli, PlanTopListsTheBestPairsWithThePlanFirst)
+{
+    for (int kind = 0; kind < 3; ++kind) {
+        const nlohmann::json j =
+            Json(Cli("plan --current O --next O --top 12 --evaluator " + std::to_string(kind), EmptyBoard()));
+        ASSERT_EQ(j["top"].size(), 12u);
+        EXPECT_EQ(j["top"][0]["first"]["columnOffset"], j["columnOffset"]);
+        EXPECT_EQ(j["top"][0]["first"]["rotationCode"], j["rotationCode"]);
+        for (const nlohmann::json& e : j["top"]) {
+            EXPECT_GE(e["score"].get<int>(), j["top"].back()["score"].get<int>());
+            const int a = 4 + e["first"]["columnOffset"].get<int>(), b = 4 + e["second"]["columnOffset"].get<int>();
+            std::vector<std::string> rows(20, std::string(10, '.'));
+            for (int r : {18, 19})
+                rows[r][a] = rows[r][a + 1] = '#';
+            const int base = std::abs(a - b) < 2 ? 16 : 18;
+            for (int r : {base, base + 1})
+                rows[r][b] = rows[r][b + 1] = '#';
+            std::string board;
+            for (const std::string& row : rows)
+                board += row + "\n";
+            EXPECT_EQ(Json(Cli("evaluate --evaluator " + std::to_string(kind), board))["score"], e["score"])
+                << e.dump();
+            EXPECT_EQ(e["firstCleared"], 0);
+            EXPECT_EQ(e["secondCleared"], 0);
+        }
+        // The four turns of a square are one move: listed once.
+        std::set<std::pair<int, int>> moves;
+        for (const nlohmann::json& e : j["top"])
+            moves.insert({e["first"]["columnOffset"].get<int>(), e["second"]["columnOffset"].get<int>()});
+        EXPECT_EQ(moves.size(), 12u);
+    }
+}
+
+// A plug-in (one file fills the last slot) gets a fresh instance for the list, which sees the plan's very
+// calls, so even one whose scores count its calls lists the plan first. The
+// linear evaluator from a weights file lists what the linear plug-in with
+// the same weights lists.
+TEST(Cli, PlanTopWithPlugInsAndLinearWeights)
+{
+    const std::filesystem::path dir = TestDirectory() / "plan-top";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir / "counter");
+    std::filesystem::create_directories(dir / "linear");
+    std::filesystem::copy_file(std::string(KRAVONA_CLI_FIXTURES) + "/counter.dll", dir / "counter" / "counter.dll");
+    std::filesystem::copy_file(KRAVONA_LINEAR_PLUGIN, dir / "linear" / "Linear.dll");
+    std::filesystem::copy_file(KRAVONA_LINEAR_WEIGHTS, dir / "linear" / "Linear.weights");
+    std::string board = EmptyBoard(8, 12);
+    for (int r = 8; r < 12; ++r)
+        board.replace(static_cast<size_t>(r) * 9, 8, r % 2 ? "###.####" : "##.#####");
+
+    for (const char* pieces : {"--current T --next L", "--current S --next Z", "--current J --next T",
+                               "--current L --next I", "--current Z --next O"}) {
+        // Flat placements tie but for the count: the list must see the calls the plan saw.
+        const nlohmann::json counted = Json(Cli(std::string("plan --top 5 --evaluator 2 ") + pieces + " --plugins " +
+                                                    (dir / "counter").string(),
+                                                EmptyBoard(10, 12)));
+        ASSERT_EQ(counted["top"].size(), 5u);
+        EXPECT_EQ(counted["top"][0]["first"]["columnOffset"], counted["columnOffset"]) << pieces;
+        EXPECT_EQ(counted["top"][0]["first"]["rotationCode"], counted["rotationCode"]) << pieces;
+    }
+
+    const nlohmann::json weights =
+        Json(Cli(std::string("plan --current T --next L --top 40 --linear ") + KRAVONA_LINEAR_WEIGHTS, board));
+    const nlohmann::json plugged =
+        Json(Cli("plan --current T --next L --top 40 --evaluator 2 --plugins " + (dir / "linear").string(), board));
+    EXPECT_EQ(weights, plugged);
+    EXPECT_EQ(weights["top"][0]["first"]["columnOffset"], weights["columnOffset"]);
+    EXPECT_EQ(weights["top"][0]["first"]["rotationCode"], weights["rotationCode"]);
+    EXPECT_NE(weights["top"], Json(Cli("plan --current T --next L --top 40", board))["top"]);
 }
 
 }  // namespace
