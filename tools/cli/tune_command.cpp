@@ -134,7 +134,7 @@ struct GenerationOutcome {
 // go into state.lines. Games cut short by an interrupt are dropped.
 GenerationOutcome PlayGeneration(const TuneConfig& c, const Settings& base, TuneState& s,
                                  const std::vector<LinearEvaluator>& evaluators, int threads,
-                                 const std::function<void(long long)>& tick)
+                                 const std::function<void(long long, long long)>& tick)
 {
     std::vector<std::pair<int, int>> todo;
     for (int k = 0; k < c.population; ++k)
@@ -188,7 +188,7 @@ GenerationOutcome PlayGeneration(const TuneConfig& c, const Settings& base, Tune
     if (pool.empty() && !todo.empty())
         throw RunFailure("tune: cannot start a thread: " + noThread);
     while (done < static_cast<long long>(todo.size()) && !StopRequested() && !failed) {
-        tick(done);
+        tick(done, placements);
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
     }
     for (std::thread& t : pool)
@@ -310,7 +310,7 @@ int RunTune(TuneConfig c, const std::string& resume, const CommandLinePaths& giv
     auto clock = [] {
         return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
     };
-    TimeLeft timeLeft(static_cast<long long>(c.population) * c.games, threads);
+    TimeLeft timeLeft(static_cast<long long>(c.population) * c.games, threads, c.pieces);
     long long gamesPlayed = 0, placementsPlayed = 0;
     double lastBest = 0, lastMean = 0;
     nlohmann::ordered_json curve = nlohmann::ordered_json::array();
@@ -323,10 +323,10 @@ int RunTune(TuneConfig c, const std::string& resume, const CommandLinePaths& giv
         for (const auto& l : s.lines)
             doneBefore += std::count_if(l.begin(), l.end(), [](long long v) { return v >= 0; });
         timeLeft.Begin(clock(), doneBefore);
-        auto tick = [&](long long done) {
+        auto tick = [&](long long done, long long placements) {
             if (!bar)
                 return;
-            const double left = timeLeft.Seconds(clock(), doneBefore + done, c.generations - s.generation - 1);
+            const double left = timeLeft.Seconds(clock(), doneBefore + done, placements, c.generations - s.generation - 1);
             std::fprintf(stderr, "\rgeneration %d/%d [%s] best %.1f mean %.1f  %s left ", s.generation + 1,
                          c.generations, Bar(static_cast<double>(doneBefore + done) / total, 20).c_str(), lastBest,
                          lastMean, left < 0 ? "? s" : (std::to_string(std::lround(left)) + " s").c_str());
@@ -339,7 +339,7 @@ int RunTune(TuneConfig c, const std::string& resume, const CommandLinePaths& giv
         s.seconds += genSeconds;
         if (!o.complete)
             break;
-        timeLeft.End(clock());
+        timeLeft.End(clock(), o.placements);
         std::vector<double> scores(candidates.size());
         for (size_t k = 0; k < candidates.size(); ++k)
             scores[k] = MeanLines(s.lines[k]);
@@ -370,7 +370,7 @@ int RunTune(TuneConfig c, const std::string& resume, const CommandLinePaths& giv
                          c.generations, lastBest, lastMean, scores[0], genSeconds);
             if (s.generation < c.generations)
                 std::fprintf(stderr, ", about %.0f s left",
-                             timeLeft.Seconds(clock(), 0, c.generations - s.generation - 1));
+                             timeLeft.Seconds(clock(), 0, 0, c.generations - s.generation - 1));
             std::fprintf(stderr, "\n");
         }
     }
