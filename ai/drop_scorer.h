@@ -19,6 +19,14 @@
 // piece at most `widest` columns wide, so that a whole board can be passed
 // over when its bound cannot beat the best pair found. (A wider piece covers
 // every term a narrower one covers, so the widest orientation bounds all.)
+//
+// Most first placements change only the columns the piece covers. PrepareLive
+// keeps the terms of the live board once per search, and BoundAfterLock gives
+// the bound of a board that is the live one with a piece locked in columns
+// `first` to `last`, no row cleared and no hole filled, from those columns and
+// the windows of the next piece that reach them: the value PrepareBound and
+// Bound would give, at a fraction of their cost. It returns false (and the
+// caller takes the long way) when a locked piece filled a hole.
 
 // The columns a resting piece changes: their new heights and topmost holes,
 // and the cells it newly covers without filling (the standard evaluator counts
@@ -28,67 +36,6 @@ struct RaisedColumns {
     int32_t height[4];
     int32_t hole[4];
     uint64_t covered[4];
-};
-
-class StandardDropScorer {
-public:
-    void Prepare(const ColumnGrid& base, const GridShape& shape, int32_t firstCleared, int32_t lowestHeight);
-    void PrepareBound(const ColumnGrid& base, const GridShape& shape, int32_t firstCleared, int32_t lowestHeight)
-    {
-        Prepare(base, shape, firstCleared, lowestHeight);
-    }
-    int32_t Score(const PieceColumns& piece, int32_t column, int32_t row, int32_t toBeat);
-    int32_t Bound(int32_t widest) const;
-    // The evaluator's score of a whole board, for the drops that clear rows.
-    static int32_t Whole(const ColumnGrid& grid, const GridShape& shape, int32_t firstCleared, int32_t secondCleared,
-                         int32_t lowestHeight)
-    {
-        return ColumnEvaluateStandard(grid, shape, firstCleared, secondCleared, lowestHeight);
-    }
-
-private:
-    template <int32_t K>
-    int32_t ScoreOfWidth(const PieceColumns& piece, int32_t column, int32_t row, int32_t toBeat);
-
-    int32_t width_ = 0, lastRow_ = 0, constant_ = 0, maxHeight_ = 0, terms_ = 0, rowPenalty_ = 0;
-    int32_t height_[kGridCols] = {}, hole_[kGridCols] = {};
-    // Prefix sums of the column, pair and triple terms: [x] sums the terms of columns below x.
-    int32_t columnSums_[kGridCols + 1] = {}, pairSums_[kGridCols + 1] = {}, tripleSums_[kGridCols + 1] = {};
-    score_terms::RowHoleCounter rowHoles_;
-};
-
-template <bool Attack>
-class OrvaneDropScorer {
-public:
-    void Prepare(const ColumnGrid& base, const GridShape& shape, int32_t firstCleared, int32_t lowestHeight);
-    void PrepareBound(const ColumnGrid& base, const GridShape& shape, int32_t firstCleared, int32_t lowestHeight);
-    int32_t Score(const PieceColumns& piece, int32_t column, int32_t row, int32_t toBeat);
-    int32_t Bound(int32_t widest) const;
-    static int32_t Whole(const ColumnGrid& grid, const GridShape& shape, int32_t firstCleared, int32_t secondCleared,
-                         int32_t lowestHeight)
-    {
-        return column_eval::OrvaneFamily<Attack>(grid, shape, firstCleared, secondCleared, lowestHeight);
-    }
-
-private:
-    void PrepareRest();
-
-    template <int32_t K>
-    int32_t ScoreOfWidth(const PieceColumns& piece, int32_t column, int32_t row, int32_t toBeat);
-
-    static constexpr int32_t kHeights = kGridRows + 1;
-    int32_t width_ = 0, lastRow_ = 0, band_ = 0, rebase_ = 0, firstCleared_ = 0, lowestHeight_ = 0;
-    int32_t tallest_ = 0, maxHeight_ = 0, bumpTotal_ = 0, stepTotal_ = 0, heightSum_ = 0, holeSum_ = 0, topHole_ = 0;
-    int32_t raw_[kGridCols] = {}, rawHole_[kGridCols] = {};  // as scanned
-    int32_t height_[kGridCols] = {}, hole_[kGridCols] = {};  // re-based
-    int32_t minBefore_[kGridCols + 1] = {}, minFrom_[kGridCols + 1] = {};
-    int32_t topHoleBefore_[kGridCols + 1] = {}, topHoleFrom_[kGridCols + 1] = {};
-    // Side cost and cover of the columns whose hole is at the board's top hole height.
-    int32_t sideBefore_[kGridCols + 1] = {}, sideFrom_[kGridCols + 1] = {};
-    int32_t coverBefore_[kGridCols + 1] = {}, coverFrom_[kGridCols + 1] = {};
-    int32_t bumpSums_[kGridCols + 1] = {}, stepSums_[kGridCols + 1] = {};
-    // Columns of at most a height, and their summed heights.
-    int32_t countUpTo_[kHeights] = {}, sumUpTo_[kHeights] = {};
 };
 
 namespace drop_scorer {
@@ -126,7 +73,142 @@ inline int32_t RangeSum(const int32_t* sums, int32_t from, int32_t to)
     return to < from ? 0 : sums[to + 1] - sums[from];
 }
 
+// A term's changes over a short run of columns, summed over any range of them.
+struct TermChanges {
+    int32_t from = 0, to = -1;
+    int32_t sums[kGridCols + 1];  // sums[i]: the changes of columns from to from + i - 1
+
+    template <typename Change>
+    void Over(int32_t lo, int32_t hi, Change change)
+    {
+        from = lo;
+        to = hi;
+        sums[0] = 0;
+        for (int32_t x = lo; x <= hi; ++x)
+            sums[x - lo + 1] = sums[x - lo] + change(x);
+    }
+    int32_t Total() const { return to < from ? 0 : sums[to - from + 1]; }
+    int32_t In(int32_t lo, int32_t hi) const
+    {
+        lo = lo > from ? lo : from;
+        hi = hi < to ? hi : to;
+        return hi < lo ? 0 : sums[hi - from + 1] - sums[lo - from];
+    }
+};
+
+// The best of a value over the windows before and from each one, 0 at the least.
+struct WindowMaxima {
+    int32_t before[kGridCols + 2], from[kGridCols + 2];
+
+    // Windows lo to hi count; the others have no value.
+    template <typename Value>
+    void Of(int32_t windows, int32_t lo, int32_t hi, Value value)
+    {
+        before[0] = 0;
+        for (int32_t f = 0; f < windows; ++f)
+            before[f + 1] = f >= lo && f <= hi ? Max(before[f], value(f)) : before[f];
+        from[windows] = from[windows + 1] = 0;
+        for (int32_t f = windows - 1; f >= 0; --f)
+            from[f] = f >= lo && f <= hi ? Max(from[f + 1], value(f)) : from[f + 1];
+    }
+};
+
 }  // namespace drop_scorer
+
+class StandardDropScorer {
+public:
+    void Prepare(const ColumnGrid& base, const GridShape& shape, int32_t firstCleared, int32_t lowestHeight);
+    void PrepareBound(const ColumnGrid& base, const GridShape& shape, int32_t firstCleared, int32_t lowestHeight)
+    {
+        Prepare(base, shape, firstCleared, lowestHeight);
+    }
+    int32_t Score(const PieceColumns& piece, int32_t column, int32_t row, int32_t toBeat);
+    int32_t Bound(int32_t widest) const;
+    void PrepareLive(const ColumnGrid& live, const GridShape& shape, int32_t lowestHeight, int32_t widest);
+    bool BoundAfterLock(const ColumnGrid& after, int32_t first, int32_t last, int32_t& bound) const;
+    // The evaluator's score of a whole board, for the drops that clear rows.
+    static int32_t Whole(const ColumnGrid& grid, const GridShape& shape, int32_t firstCleared, int32_t secondCleared,
+                         int32_t lowestHeight)
+    {
+        return ColumnEvaluateStandard(grid, shape, firstCleared, secondCleared, lowestHeight);
+    }
+
+private:
+    template <int32_t K>
+    int32_t ScoreOfWidth(const PieceColumns& piece, int32_t column, int32_t row, int32_t toBeat);
+    // What Bound takes off a window of the next piece's columns: its column, pair and triple terms.
+    int32_t Removed(int32_t f, int32_t l) const;
+
+    // The live board's terms, kept for BoundAfterLock.
+    struct Live {
+        int32_t widest, maxHeight, terms;
+        int32_t height[kGridCols];
+        uint64_t holes[kGridCols];
+        int32_t column[kGridCols], pair[kGridCols], triple[kGridCols];
+        int32_t removed[kGridCols + 1];  // of each window
+        drop_scorer::WindowMaxima recovered;
+        score_terms::RowHoleCounter rowHoles;
+    } live_{};
+
+    int32_t width_ = 0, lastRow_ = 0, constant_ = 0, maxHeight_ = 0, terms_ = 0, rowPenalty_ = 0;
+    int32_t height_[kGridCols] = {}, hole_[kGridCols] = {};
+    // Prefix sums of the column, pair and triple terms: [x] sums the terms of columns below x.
+    int32_t columnSums_[kGridCols + 1] = {}, pairSums_[kGridCols + 1] = {}, tripleSums_[kGridCols + 1] = {};
+    score_terms::RowHoleCounter rowHoles_;
+};
+
+template <bool Attack>
+class OrvaneDropScorer {
+public:
+    void Prepare(const ColumnGrid& base, const GridShape& shape, int32_t firstCleared, int32_t lowestHeight);
+    void PrepareBound(const ColumnGrid& base, const GridShape& shape, int32_t firstCleared, int32_t lowestHeight);
+    int32_t Score(const PieceColumns& piece, int32_t column, int32_t row, int32_t toBeat);
+    int32_t Bound(int32_t widest) const;
+    void PrepareLive(const ColumnGrid& live, const GridShape& shape, int32_t lowestHeight, int32_t widest);
+    bool BoundAfterLock(const ColumnGrid& after, int32_t first, int32_t last, int32_t& bound) const;
+    static int32_t Whole(const ColumnGrid& grid, const GridShape& shape, int32_t firstCleared, int32_t secondCleared,
+                         int32_t lowestHeight)
+    {
+        return column_eval::OrvaneFamily<Attack>(grid, shape, firstCleared, secondCleared, lowestHeight);
+    }
+
+private:
+    void PrepareRest();
+    static constexpr int32_t kBumpWeight = Attack ? 66 : 88;
+    // What Bound can win back on a window of the next piece's columns, the walls left out.
+    int32_t Recoverable(const int32_t* bumpSums, const int32_t* stepSums, int32_t f, int32_t l) const;
+    // The bound from the board's totals, the lowest column between `lowest` and `highestLowest`.
+    int32_t BoundOf(score_terms::OrvaneTotals t, int32_t lowest, int32_t highestLowest, int32_t firstCleared,
+                    int32_t recovered) const;
+
+    // The live board's terms, kept for BoundAfterLock.
+    struct Live {
+        int32_t widest, maxHeight, heightSum, holeSum, topHole, bumpTotal, stepTotal;
+        int32_t raw[kGridCols], height[kGridCols], hole[kGridCols];
+        uint64_t holes[kGridCols];
+        int32_t bump[kGridCols], step[kGridCols];
+        int32_t recoverable[kGridCols + 1];  // of each window
+        drop_scorer::WindowMaxima inner;     // over the windows that reach no wall
+    } live_{};
+
+    template <int32_t K>
+    int32_t ScoreOfWidth(const PieceColumns& piece, int32_t column, int32_t row, int32_t toBeat);
+
+    static constexpr int32_t kHeights = kGridRows + 1;
+    int32_t width_ = 0, lastRow_ = 0, band_ = 0, rebase_ = 0, firstCleared_ = 0, lowestHeight_ = 0;
+    int32_t tallest_ = 0, maxHeight_ = 0, bumpTotal_ = 0, stepTotal_ = 0, heightSum_ = 0, holeSum_ = 0, topHole_ = 0;
+    int32_t raw_[kGridCols] = {}, rawHole_[kGridCols] = {};  // as scanned
+    int32_t height_[kGridCols] = {}, hole_[kGridCols] = {};  // re-based
+    int32_t minBefore_[kGridCols + 1] = {}, minFrom_[kGridCols + 1] = {};
+    int32_t topHoleBefore_[kGridCols + 1] = {}, topHoleFrom_[kGridCols + 1] = {};
+    // Side cost and cover of the columns whose hole is at the board's top hole height.
+    int32_t sideBefore_[kGridCols + 1] = {}, sideFrom_[kGridCols + 1] = {};
+    int32_t coverBefore_[kGridCols + 1] = {}, coverFrom_[kGridCols + 1] = {};
+    int32_t bumpSums_[kGridCols + 1] = {}, stepSums_[kGridCols + 1] = {};
+    // Columns of at most a height, and their summed heights.
+    int32_t countUpTo_[kHeights] = {}, sumUpTo_[kHeights] = {};
+};
+
 
 inline void StandardDropScorer::Prepare(const ColumnGrid& base, const GridShape& shape, int32_t firstCleared, int32_t)
 {
@@ -161,21 +243,91 @@ inline int32_t StandardDropScorer::Score(const PieceColumns& piece, int32_t colu
     }
 }
 
+inline int32_t StandardDropScorer::Removed(int32_t f, int32_t l) const
+{
+    using namespace drop_scorer;
+    const int32_t w = width_;
+    return RangeSum(columnSums_, f, l) + RangeSum(pairSums_, Max(f, 1), Min(l + 1, w - 1)) +
+           RangeSum(tripleSums_, Max(f - 1, 1), Min(l + 1, w - 2));
+}
+
 // Every term of the columns a drop covers and of the pairs and triples
 // around them is a penalty; elsewhere nothing changes, the stack only grows
 // and new holes only add to the row-hole penalty.
 inline int32_t StandardDropScorer::Bound(int32_t widest) const
 {
     using namespace drop_scorer;
-    const int32_t w = width_;
     int32_t recovered = 0;
-    for (int32_t f = 0; f + widest <= w; ++f) {
-        const int32_t l = f + widest - 1;
-        const int32_t removed = RangeSum(columnSums_, f, l) + RangeSum(pairSums_, Max(f, 1), Min(l + 1, w - 1)) +
-                                RangeSum(tripleSums_, Max(f - 1, 1), Min(l + 1, w - 2));
-        recovered = Max(recovered, -removed);
-    }
+    for (int32_t f = 0; f + widest <= width_; ++f)
+        recovered = Max(recovered, -Removed(f, f + widest - 1));
     return terms_ + recovered + 100 * (lastRow_ + 1 - maxHeight_) + rowPenalty_ + constant_;
+}
+
+inline void StandardDropScorer::PrepareLive(const ColumnGrid& live, const GridShape& shape, int32_t lowestHeight,
+                                            int32_t widest)
+{
+    using namespace drop_scorer;
+    Prepare(live, shape, 0, lowestHeight);
+    Live& b = live_;
+    const int32_t w = width_, windows = w - widest + 1;
+    b.widest = widest;
+    b.maxHeight = maxHeight_;
+    b.terms = terms_;
+    b.rowHoles = rowHoles_;
+    for (int32_t x = 0; x < w; ++x) {
+        b.height[x] = height_[x];
+        b.holes[x] = HolesBelowTop(live.column[x], height_[x]);
+        b.column[x] = columnSums_[x + 1] - columnSums_[x];
+        b.pair[x] = pairSums_[x + 1] - pairSums_[x];
+        b.triple[x] = tripleSums_[x + 1] - tripleSums_[x];
+    }
+    for (int32_t f = 0; f < windows; ++f)
+        b.removed[f] = Removed(f, f + widest - 1);
+    b.recovered.Of(Max0(windows), 0, windows - 1, [&](int32_t f) { return -b.removed[f]; });
+}
+
+inline bool StandardDropScorer::BoundAfterLock(const ColumnGrid& after, int32_t first, int32_t last,
+                                               int32_t& bound) const
+{
+    using namespace drop_scorer;
+    const Live& b = live_;
+    const int32_t w = width_, widest = b.widest, windows = w - widest + 1;
+    int32_t height[kGridCols];
+    for (int32_t x = 0; x < w; ++x)
+        height[x] = b.height[x];
+    RowHoleCounter rowHoles = b.rowHoles;
+    int32_t maxHeight = b.maxHeight;
+    int32_t hole[kGridCols];
+    for (int32_t c = first; c <= last; ++c) {
+        const uint64_t column = after.column[c];
+        height[c] = ColumnHeight(column);
+        const uint64_t holes = HolesBelowTop(column, height[c]);
+        if (b.holes[c] & ~holes)
+            return false;
+        rowHoles.Add(holes & ~b.holes[c]);
+        hole[c] = ColumnHeight(holes);
+        maxHeight = Max(maxHeight, height[c]);
+    }
+    TermChanges columns, pairs, triples;
+    columns.Over(first, last, [&](int32_t x) { return StandardColumn(height[x], hole[x]) - b.column[x]; });
+    pairs.Over(Max(first, 1), Min(last + 1, w - 1), [&](int32_t x) { return StandardPair(height, x, w) - b.pair[x]; });
+    triples.Over(Max(first - 1, 1), Min(last + 1, w - 2),
+                 [&](int32_t x) { return StandardTriple(height, x) - b.triple[x]; });
+    // Only the windows that reach a changed term differ from the live board's.
+    int32_t recovered = 0;
+    if (windows > 0) {
+        const int32_t lo = Max(first - 1 - widest, 0), hi = Min(last + 2, windows - 1);
+        recovered = Max(b.recovered.before[lo], b.recovered.from[hi + 1]);
+        for (int32_t f = lo; f <= hi; ++f) {
+            const int32_t l = f + widest - 1;
+            const int32_t removed = b.removed[f] + columns.In(f, l) + pairs.In(Max(f, 1), Min(l + 1, w - 1)) +
+                                    triples.In(Max(f - 1, 1), Min(l + 1, w - 2));
+            recovered = Max(recovered, -removed);
+        }
+    }
+    bound = b.terms + columns.Total() + pairs.Total() + triples.Total() + recovered +
+            100 * (lastRow_ + 1 - maxHeight) + rowHoles.Penalty() + 2 * ClearBonus(0);
+    return true;
 }
 
 template <int32_t K>
@@ -322,6 +474,30 @@ inline int32_t OrvaneDropScorer<Attack>::Score(const PieceColumns& piece, int32_
     }
 }
 
+template <bool Attack>
+inline int32_t OrvaneDropScorer<Attack>::Recoverable(const int32_t* bumpSums, const int32_t* stepSums, int32_t f,
+                                                     int32_t l) const
+{
+    using namespace drop_scorer;
+    const OrvaneConstants& k = Attack ? kOrvaneAttack : kOrvane;
+    const int32_t w = width_;
+    const int32_t s0 = Max(f, 1), s1 = Min(l + 1, w - 1);
+    return kBumpWeight * RangeSum(bumpSums, Max(f - 1, 1), Min(l + 1, w - 2)) + RangeSum(stepSums, s0, s1) -
+           k.stepCost[0] * (s1 - s0 + 1);
+}
+
+template <bool Attack>
+inline int32_t OrvaneDropScorer<Attack>::BoundOf(score_terms::OrvaneTotals t, int32_t lowest, int32_t highestLowest,
+                                                 int32_t firstCleared, int32_t recovered) const
+{
+    using namespace drop_scorer;
+    // Each column a piece covers rises by at least its cells there, four in
+    // all, unless the column lies below the re-basing level.
+    t.heightSum += lowest >= rebase_ ? 4 : 0;
+    t.lowestShift = Min(OrvaneLowestShift(lowest, lowestHeight_), OrvaneLowestShift(highestLowest, lowestHeight_));
+    return OrvaneScore<Attack>(t, width_, firstCleared, 0) + recovered;
+}
+
 // Away from the drop nothing changes; heights, holes and the tallest column
 // only grow; the well, spike, wall and step points around the drop can at
 // best fall to their least (steps cost at least 4); spread, cover and side
@@ -331,8 +507,6 @@ template <bool Attack>
 inline int32_t OrvaneDropScorer<Attack>::Bound(int32_t widest) const
 {
     using namespace drop_scorer;
-    const OrvaneConstants& k = Attack ? kOrvaneAttack : kOrvane;
-    constexpr int32_t kBumpWeight = Attack ? 66 : 88;
     const int32_t w = width_;
     const int32_t leftWall = kWallStepPoints[Min(Max0(height_[1] - height_[0]), 6)];
     const int32_t rightWall = kWallStepPoints[Min(Max0(height_[w - 2] - height_[w - 1]), 6)];
@@ -340,11 +514,8 @@ inline int32_t OrvaneDropScorer<Attack>::Bound(int32_t widest) const
     int32_t highestLowest = minFrom_[0];
     for (int32_t f = 0; f + widest <= w; ++f) {
         const int32_t l = f + widest - 1;
-        const int32_t s0 = Max(f, 1), s1 = Min(l + 1, w - 1);
-        const int32_t bump = RangeSum(bumpSums_, Max(f - 1, 1), Min(l + 1, w - 2)) + (f <= 1 ? leftWall : 0) +
-                             (l >= w - 2 ? rightWall : 0);
-        const int32_t step = RangeSum(stepSums_, s0, s1) - k.stepCost[0] * (s1 - s0 + 1);
-        recovered = Max(recovered, kBumpWeight * bump + step);
+        const int32_t walls = (f <= 1 ? leftWall : 0) + (l >= w - 2 ? rightWall : 0);
+        recovered = Max(recovered, Recoverable(bumpSums_, stepSums_, f, l) + kBumpWeight * walls);
         const int32_t uncovered = Min(minBefore_[f], minFrom_[l + 1]);
         highestLowest = Max(highestLowest, uncovered == INT_MAX ? lastRow_ + 1 : uncovered);
     }
@@ -354,11 +525,113 @@ inline int32_t OrvaneDropScorer<Attack>::Bound(int32_t widest) const
     t.topHole = topHole_;
     t.holeSum = holeSum_;
     t.maxHeight = maxHeight_;
-    // Each column a piece covers rises by at least its cells there, four in
-    // all, unless the column lies below the re-basing level.
-    t.heightSum = heightSum_ + (minFrom_[0] >= rebase_ ? 4 : 0);
-    t.lowestShift = Min(OrvaneLowestShift(minFrom_[0], lowestHeight_), OrvaneLowestShift(highestLowest, lowestHeight_));
-    return OrvaneScore<Attack>(t, w, firstCleared_, 0) + recovered;
+    t.heightSum = heightSum_;
+    return BoundOf(t, minFrom_[0], highestLowest, firstCleared_, recovered);
+}
+
+template <bool Attack>
+inline void OrvaneDropScorer<Attack>::PrepareLive(const ColumnGrid& live, const GridShape& shape,
+                                                  int32_t lowestHeight, int32_t widest)
+{
+    using namespace drop_scorer;
+    PrepareBound(live, shape, 0, lowestHeight);
+    Live& b = live_;
+    const int32_t w = width_, windows = w - widest + 1;
+    b.widest = widest;
+    b.maxHeight = maxHeight_;
+    b.heightSum = heightSum_;
+    b.holeSum = holeSum_;
+    b.topHole = topHole_;
+    b.bumpTotal = bumpTotal_;
+    b.stepTotal = stepTotal_;
+    for (int32_t x = 0; x < w; ++x) {
+        b.raw[x] = raw_[x];
+        b.height[x] = height_[x];
+        b.hole[x] = hole_[x];
+        b.holes[x] = HolesBelowTop(live.column[x], raw_[x]);
+        b.bump[x] = bumpSums_[x + 1] - bumpSums_[x];
+        b.step[x] = stepSums_[x + 1] - stepSums_[x];
+    }
+    for (int32_t f = 0; f < windows; ++f)
+        b.recoverable[f] = Recoverable(bumpSums_, stepSums_, f, f + widest - 1);
+    b.inner.Of(Max0(windows), 2, windows - 3, [&](int32_t f) { return b.recoverable[f]; });
+}
+
+template <bool Attack>
+inline bool OrvaneDropScorer<Attack>::BoundAfterLock(const ColumnGrid& after, int32_t first, int32_t last,
+                                                     int32_t& bound) const
+{
+    using namespace drop_scorer;
+    const OrvaneConstants& k = Attack ? kOrvaneAttack : kOrvane;
+    const Live& b = live_;
+    const int32_t w = width_, widest = b.widest, windows = w - widest + 1;
+    int32_t raw[kGridCols], height[kGridCols];
+    for (int32_t x = 0; x < w; ++x) {
+        raw[x] = b.raw[x];
+        height[x] = b.height[x];
+    }
+    OrvaneTotals t{};
+    t.heightSum = b.heightSum;
+    t.holeSum = b.holeSum;
+    t.maxHeight = b.maxHeight;
+    t.topHole = b.topHole;
+    for (int32_t c = first; c <= last; ++c) {
+        const uint64_t column = after.column[c];
+        raw[c] = ColumnHeight(column);
+        const uint64_t holes = HolesBelowTop(column, raw[c]);
+        if (b.holes[c] & ~holes)
+            return false;
+        height[c] = Max0(raw[c] - rebase_);
+        const int32_t hole = Max0(ColumnHeight(holes) - rebase_);
+        t.heightSum += height[c] - b.height[c];
+        t.holeSum += hole - b.hole[c];
+        t.maxHeight = Max(t.maxHeight, raw[c]);
+        t.topHole = Max(t.topHole, hole);
+    }
+    TermChanges bumps, steps;
+    bumps.Over(Max(first - 1, 1), Min(last + 1, w - 2), [&](int32_t x) { return OrvaneBump(raw, x) - b.bump[x]; });
+    steps.Over(Max(first, 1), Min(last + 1, w - 1), [&](int32_t x) { return OrvaneStep(k, height, x) - b.step[x]; });
+    const int32_t leftWall = kWallStepPoints[Min(Max0(height[1] - height[0]), 6)];
+    const int32_t rightWall = kWallStepPoints[Min(Max0(height[w - 2] - height[w - 1]), 6)];
+
+    // Only the windows at the walls and those that reach a changed term
+    // differ from the live board's.
+    int32_t recovered = 0;
+    if (windows > 0) {
+        const int32_t lo = Max(first - 1 - widest, 0), hi = Min(last + 2, windows - 1);
+        recovered = Max(b.inner.before[lo], b.inner.from[hi + 1]);
+        const auto window = [&](int32_t f) {
+            const int32_t l = f + widest - 1;
+            const int32_t walls = (f <= 1 ? leftWall : 0) + (l >= w - 2 ? rightWall : 0);
+            recovered = Max(recovered, b.recoverable[f] +
+                                           kBumpWeight * (bumps.In(Max(f - 1, 1), Min(l + 1, w - 2)) + walls) +
+                                           steps.In(Max(f, 1), Min(l + 1, w - 1)));
+        };
+        for (int32_t f = lo; f <= hi; ++f)
+            window(f);
+        for (const int32_t f : {0, 1, windows - 2, windows - 1})
+            if (f >= 0 && f < windows && (f < lo || f > hi))
+                window(f);
+    }
+
+    // The lowest column, and the highest lowest one a window leaves uncovered.
+    int32_t minBefore[kGridCols + 1], minFrom[kGridCols + 1];
+    minBefore[0] = INT_MAX;
+    for (int32_t x = 0; x < w; ++x)
+        minBefore[x + 1] = Min(minBefore[x], raw[x]);
+    minFrom[w] = INT_MAX;
+    for (int32_t x = w - 1; x >= 0; --x)
+        minFrom[x] = Min(minFrom[x + 1], raw[x]);
+    int32_t highestLowest = minFrom[0];
+    for (int32_t f = 0; f < windows; ++f) {
+        const int32_t uncovered = Min(minBefore[f], minFrom[f + widest]);
+        highestLowest = Max(highestLowest, uncovered == INT_MAX ? lastRow_ + 1 : uncovered);
+    }
+
+    t.bumpPoints = b.bumpTotal + bumps.Total() + leftWall + rightWall;
+    t.stepSum = b.stepTotal + steps.Total();
+    bound = BoundOf(t, minFrom[0], highestLowest, 0, recovered);
+    return true;
 }
 
 template <bool Attack>

@@ -478,6 +478,19 @@ private:
         const SpawnTurns spawn = SpawnTurnsOf(live_, shape_);
         const CPiece piece = live_.current;
 
+        // A first placement on a live board without full rows clears only rows it touched.
+        uint64_t liveFull = shape_.rows;
+        for (int32_t c = 0; c < shape_.width; ++c)
+            liveFull &= grid.column[c];
+        constexpr bool kIncremental = requires(Scorer & s, const ColumnGrid& g, int32_t& b) {
+            s.PrepareLive(g, GridShape{}, 0, 0);
+            s.BoundAfterLock(g, 0, 0, b);
+        };
+        if constexpr (kIncremental) {
+            if (!liveFull)
+                scorer.PrepareLive(grid, shape_, lowestHeight_, spawn.widest);
+        }
+
         FirstPlacement firsts[kMaxFirstPlacements];
         int32_t count = 0;
         int32_t cells[4] = {-1, -1, -1, -1};
@@ -499,16 +512,23 @@ private:
             for (;; ++column) {
                 FirstPlacement& f = firsts[count];
                 f.grid = grid;
-                LockPiece(f.grid, shape_, columns, column, DropRow(grid, shape_, columns, column, piece.row));
+                const uint64_t touched =
+                    LockPiece(f.grid, shape_, columns, column, DropRow(grid, shape_, columns, column, piece.row));
                 // The live board may come with full rows of its own.
-                f.cleared = ClearFullRows(f.grid, shape_, shape_.rows);
+                f.cleared = ClearFullRows(f.grid, shape_, liveFull ? shape_.rows : touched);
                 if (!SpawnZoneFilled(f.grid, shape_)) {
                     // Columns start at -3 at the least.
                     f.index = j * 32 + column + 3;
                     f.repeats = 1;
                     f.plan = {column - piece.column, j};
-                    scorer.PrepareBound(f.grid, shape_, f.cleared, lowestHeight_);
-                    f.bound = scorer.Bound(spawn.widest);
+                    bool bounded = false;
+                    if constexpr (kIncremental)
+                        bounded = !liveFull && f.cleared == 0 &&
+                                  scorer.BoundAfterLock(f.grid, column + columns.first, column + columns.last, f.bound);
+                    if (!bounded) {
+                        scorer.PrepareBound(f.grid, shape_, f.cleared, lowestHeight_);
+                        f.bound = scorer.Bound(spawn.widest);
+                    }
                     ++count;
                 }
                 if (!PieceFits(grid, shape_, columns, column + 1, piece.row))

@@ -101,4 +101,72 @@ TEST_F(DropScorers, ScoreAsTheColumnEvaluatorsOnTheLockedGrid)
     }
 }
 
+// A first placement's bound from the live board's terms and the columns the
+// piece changed is the bound of the whole board, wherever the piece locks;
+// where it fills a hole the long way is asked for.
+TEST_F(DropScorers, BoundAfterALockIsTheBoundOfTheWholeBoard)
+{
+    std::mt19937 rng(47);
+    StandardDropScorer standard[2];
+    OrvaneDropScorer<false> orvane[2];
+    OrvaneDropScorer<true> attack[2];
+    int filled = 0, compared = 0;
+    for (int n = 0; n < 200; ++n) {
+        CBoard board = RandomPosition(rng, n % 2 ? Stack::NearlyFullRows : Stack::Any);
+        for (int r = 0; r < kSpawnRows; ++r)
+            for (int c = 0; c < kGridCols; ++c)
+                board.grid[r][c] = 0;
+        const GridShape shape = ShapeOf(board, theSettings.Width);
+        ColumnGrid live;
+        ToColumns(board, shape, live);
+        if (ClearFullRows(live, shape, shape.rows) > 0)
+            continue;
+        const int32_t lowest = static_cast<int32_t>(rng() % (shape.lastRow + 2));
+        const int32_t widest = 1 + static_cast<int32_t>(rng() % 4);
+        standard[0].PrepareLive(live, shape, lowest, widest);
+        orvane[0].PrepareLive(live, shape, lowest, widest);
+        attack[0].PrepareLive(live, shape, lowest, widest);
+        const int type = static_cast<int>(rng() % kPieceTypeCount);
+        for (int rotation = 0; rotation < 4; ++rotation) {
+            const PieceColumns& piece = ColumnsOf(type, rotation);
+            for (int column = -piece.first; column + piece.last < shape.width; ++column) {
+                // Resting on the stacks, and anywhere else it fits: in the air or under an overhang.
+                for (int row = 0; row + piece.lowest <= shape.lastRow; ++row) {
+                    if (!PieceFits(live, shape, piece, column, row))
+                        continue;
+                    ColumnGrid after = live;
+                    const uint64_t touched = LockPiece(after, shape, piece, column, row);
+                    ColumnGrid cleared = after;
+                    if (ClearFullRows(cleared, shape, touched) > 0)
+                        continue;
+                    standard[1].PrepareBound(after, shape, 0, lowest);
+                    orvane[1].PrepareBound(after, shape, 0, lowest);
+                    attack[1].PrepareBound(after, shape, 0, lowest);
+                    const int32_t whole[3] = {standard[1].Bound(widest), orvane[1].Bound(widest),
+                                              attack[1].Bound(widest)};
+                    int32_t bound[3] = {};
+                    const int a = column + piece.first, b = column + piece.last;
+                    const bool after3[3] = {standard[0].BoundAfterLock(after, a, b, bound[0]),
+                                            orvane[0].BoundAfterLock(after, a, b, bound[1]),
+                                            attack[0].BoundAfterLock(after, a, b, bound[2])};
+                    for (int e = 0; e < 3; ++e) {
+                        if (!after3[e]) {
+                            ++filled;
+                            continue;
+                        }
+                        ++compared;
+                        EXPECT_EQ(bound[e], whole[e]) << "evaluator " << e << ", case " << n << ", type " << type
+                                                      << " rotation " << rotation << " at " << column << ", " << row;
+                    }
+                    if (HasFailure())
+                        return;
+                }
+            }
+        }
+    }
+    // Both ways were taken.
+    EXPECT_GT(filled, 0);
+    EXPECT_GT(compared, 1000);
+}
+
 }  // namespace
