@@ -2,11 +2,14 @@
 #include "app/command_line.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include <QCoreApplication>
 #include <QString>
 
+#include "ai/placement_search.h"
 #include "app/translations.h"
 #include "kravona/version.h"
 
@@ -23,6 +26,21 @@ bool Asked(int argc, char** argv, const char* shortName, const char* longName)
 void Print(const QString& text) { std::fputs(text.toUtf8().constData(), stdout); }
 
 }  // namespace
+
+std::optional<int> RefuseUnknownSearchCpu()
+{
+    const char* cpu = std::getenv("KRAVONA_SEARCH_CPU");
+    if (!cpu || !*cpu || IsSearchCpuVariant(cpu))
+        return std::nullopt;
+    std::string name(cpu);
+    // Control characters would break the one line.
+    for (char& c : name)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
+            c = '?';
+    std::fprintf(stderr, "kravona: KRAVONA_SEARCH_CPU=%s names no search variant (baseline, x86-64-v2 or x86-64-v3)\n",
+                 name.c_str());
+    return 2;
+}
 
 std::optional<int> AnswerInfoOptions(int argc, char** argv)
 {

@@ -6,6 +6,12 @@
 
 // What the program does before it needs a display.
 
+// KRAVONA_SEARCH_CPU set to a name that is no search variant: one line on
+// standard error and exit code 2, before anything else, since a mistyped
+// variant would otherwise play with another one without a word. Nothing when
+// it is unset, empty or a variant's name.
+std::optional<int> RefuseUnknownSearchCpu();
+
 // --help and --version: prints the answer and gives the exit code; nothing
 // when neither was asked for.
 std::optional<int> AnswerInfoOptions(int argc, char** argv);

@@ -10,6 +10,8 @@ static CKravonaApp theKravonaApp;
 
 int main(int argc, char** argv)
 {
+    if (const auto code = RefuseUnknownSearchCpu())
+        return *code;
     if (const auto code = AnswerInfoOptions(argc, argv))
         return *code;
     PreferX11Platform();

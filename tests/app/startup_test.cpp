@@ -13,6 +13,8 @@ class StartupTest : public QObject {
 private slots:
     void infoOptionsNeedNoDisplay_data();
     void infoOptionsNeedNoDisplay();
+    void searchCpuVariant_data();
+    void searchCpuVariant();
     void x11UnlessThePlatformWasChosen();
     void languageFromTheLocale_data();
     void languageFromTheLocale();
@@ -45,6 +47,48 @@ void StartupTest::infoOptionsNeedNoDisplay()
     const QString out = QString::fromUtf8(program.readAllStandardOutput());
     QVERIFY2(out.contains(answer), qPrintable(out));
     QCOMPARE(program.readAllStandardError(), QByteArray());
+}
+
+void StartupTest::searchCpuVariant_data()
+{
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("baseline") << "baseline" << false;
+    QTest::newRow("empty") << "" << false;
+    QTest::newRow("unknown") << "x86-64-v4" << true;
+    QTest::newRow("case") << "Baseline" << true;
+    QTest::newRow("two lines") << "baseline\nx" << true;
+}
+
+// An unknown variant is refused in one line, before any other answer; a
+// variant's name or an empty value lets the program go on.
+void StartupTest::searchCpuVariant()
+{
+    QFETCH(QString, value);
+    QFETCH(bool, refused);
+    QProcess program;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        env.remove(QString::fromLatin1(name));
+    env.insert(QStringLiteral("KRAVONA_SEARCH_CPU"), value);
+    program.setProcessEnvironment(env);
+    program.start(QStringLiteral(KRAVONA_PROGRAM), {QStringLiteral("--version")});
+    QVERIFY(program.waitForFinished(30000));
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    const QByteArray out = program.readAllStandardOutput(), err = program.readAllStandardError();
+    if (refused) {
+        QCOMPARE(program.exitCode(), 2);
+        QCOMPARE(out, QByteArray());
+        QString shown = value;
+        shown.replace(QLatin1Char('\n'), QLatin1Char('?'));
+        QCOMPARE(QString::fromUtf8(err), QStringLiteral("kravona: KRAVONA_SEARCH_CPU=%1 names no search variant "
+                                                        "(baseline, x86-64-v2 or x86-64-v3)\n")
+                                             .arg(shown));
+    } else {
+        QCOMPARE(program.exitCode(), 0);
+        QVERIFY2(out.startsWith("kravona "), out.constData());
+        QCOMPARE(err, QByteArray());
+    }
 }
 
 void StartupTest::x11UnlessThePlatformWasChosen()
