@@ -28,6 +28,7 @@ const CommandText kTexts[] = {
     {ID_EVALUATOR_ORVANE_ATTACK, nullptr, QT_TRANSLATE_NOOP("Command", "Orvane的倾向于消两行的算法"), nullptr},
     {ID_KEY_SETTINGS, QT_TRANSLATE_NOOP("Command", "设定按键(&K)"), QT_TRANSLATE_NOOP("Command", "设定键盘输入配置"), nullptr},
     {ID_GAME_OPTIONS, QT_TRANSLATE_NOOP("Command", "游戏选项(&O)"), QT_TRANSLATE_NOOP("Command", "设定宽度,高度,方块"), nullptr},
+    {ID_CANDIDATES, QT_TRANSLATE_NOOP("Command", "候选走法(&C)\tCtrl+K"), QT_TRANSLATE_NOOP("Command", "列出暂停局面的最佳走法"), nullptr},
     {ID_APP_ABOUT, QT_TRANSLATE_NOOP("Command", "关于 Kravona(&A)..."), QT_TRANSLATE_NOOP("Command", "显示程序信息，版本号和版权"), QT_TRANSLATE_NOOP("Command", "关于")},
 };
 
@@ -59,7 +60,7 @@ const std::vector<MenuPopup>& MenuLayout()
         {QT_TRANSLATE_NOOP("Command", "游戏(&G)"), {ID_GAME_NEW, ID_GAME_PAUSE, ID_GAME_END, 0, ID_ADD_ROW, ID_REMOVE_ROW, 0, ID_APP_EXIT}},
         {QT_TRANSLATE_NOOP("Command", "自动操作(&A)"),
          {ID_HELPER_ON, 0, ID_HELPER_SIMULATE, ID_HELPER_ALWAYS_REACH, ID_HELPER_EXTREMELY_FAST, 0,
-          ID_EVALUATOR_STANDARD, ID_EVALUATOR_ORVANE, ID_EVALUATOR_ORVANE_ATTACK}},
+          ID_EVALUATOR_STANDARD, ID_EVALUATOR_ORVANE, ID_EVALUATOR_ORVANE_ATTACK, 0, ID_CANDIDATES}},
         {QT_TRANSLATE_NOOP("Command", "选项(&O)"), {ID_KEY_SETTINGS, ID_GAME_OPTIONS}},
         {QT_TRANSLATE_NOOP("Command", "帮助(&H)"), {ID_APP_ABOUT}},
     };
@@ -101,6 +102,7 @@ const std::vector<Accelerator>& AcceleratorTable()
         {QKeySequence(Qt::Key_Pause), ID_GAME_PAUSE},
         {QKeySequence(Qt::CTRL | Qt::Key_X), ID_EDIT_CUT},
         {QKeySequence(Qt::CTRL | Qt::Key_Z), ID_EDIT_UNDO},
+        {QKeySequence(Qt::CTRL | Qt::Key_K), ID_CANDIDATES},
     };
     return table;
 }
@@ -134,6 +136,8 @@ std::vector<Command> BuildCommandTable(CKravonaApp& app)
         {ID_KEY_SETTINGS, [&app] { app.Shell().OnKeySettings(); }, nullptr},
         {ID_GAME_OPTIONS, [&app] { app.Shell().OnGameOptions(); }, docUpdate(&CKravonaDoc::OnUpdateGameOptions)},
         {ID_APP_ABOUT, [&app] { app.OnAppAbout(); }, nullptr},
+        {ID_CANDIDATES, [&app] { app.Frame()->ToggleCandidates(); },
+         [&app](CCmdUI& ui) { ui.SetCheck(app.Frame() && app.Frame()->CandidatesShown()); }},
         // The driving sets the board size to the client's; the window follows
         // the game as it is then drawn, and the game in progress is left as it is.
         {ID_EXTERNAL_CLIENT,

@@ -63,6 +63,19 @@ void DrawBoard(QPainter& p, const CBoard& board, QPoint boardAt, QPoint nextAt, 
     DrawPiece(p, board.next, nextAt, cell);
 }
 
+void DrawOutline(QPainter& p, const std::vector<std::array<int32_t, 2>>& cells, const QColor& color, QPoint boardAt,
+                 int cell)
+{
+    const int line = cell >= 10 ? 2 : 1;
+    for (const auto& [r, c] : cells) {
+        const int x = boardAt.x() + cell * c, y = boardAt.y() + cell * r;
+        p.fillRect(x, y, cell, line, color);
+        p.fillRect(x, y + cell - line, cell, line, color);
+        p.fillRect(x, y, line, cell, color);
+        p.fillRect(x + cell - line, y, line, cell, color);
+    }
+}
+
 std::vector<PanelLine> PanelLines(const LineStats& st, int cell)
 {
     std::vector<PanelLine> lines;

@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
+#include <array>
+#include <cstdint>
 #include <vector>
 
 #include <QColor>
@@ -34,3 +36,9 @@ std::vector<PanelLine> PanelLines(const LineStats& stats, int cell = kCellSize);
 void DrawGame(QPainter& p, const CKravonaDoc& doc, int cell = kCellSize);
 void DrawBoard(QPainter& p, const CBoard& board, QPoint boardAt, QPoint nextAt, int cell = kCellSize);
 void DrawPiece(QPainter& p, const CPiece& piece, QPoint at, int cell = kCellSize);
+// Outlines of board cells (grid row, column) over a board drawn at `boardAt`.
+void DrawOutline(QPainter& p, const std::vector<std::array<int32_t, 2>>& cells, const QColor& color, QPoint boardAt,
+                 int cell = kCellSize);
+// The colours of a candidate pair's outlines: its first placement's, its second's.
+inline const QColor kFirstOutline(255, 255, 0);
+inline const QColor kSecondOutline(255, 64, 255);

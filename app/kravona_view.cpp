@@ -30,6 +30,12 @@ void CKravonaView::OnUpdate() { update(); }
 
 void CKravonaView::PaintNow() { repaint(); }
 
+void CKravonaView::SetOutlines(const CandidatesModel::Cells& cells)
+{
+    outlines_ = cells;
+    update();
+}
+
 void CKravonaView::ShowCapture(const uint32_t* pixels, int width, int height)
 {
     capture_ = QImage(reinterpret_cast<const uchar*>(pixels), width, height, width * 4, QImage::Format_RGB32).copy();
@@ -102,6 +108,8 @@ void CKravonaView::paintEvent(QPaintEvent*)
         QPainter p(&picture);
         p.setFont(font());
         DrawGame(p, doc_, cell_);
+        DrawOutline(p, outlines_.first, kFirstOutline, QPoint(0, 0), cell_);
+        DrawOutline(p, outlines_.second, kSecondOutline, QPoint(0, 0), cell_);
         if (!capture_.isNull()) {
             p.drawImage(0, 0, capture_);
             capture_ = QImage();

@@ -5,6 +5,7 @@
 #include <QWidget>
 
 #include "app/doc_shell.h"
+#include "document/candidates_model.h"
 #include "engine/doc_host.h"
 #include "external/client_driver.h"
 
@@ -33,6 +34,8 @@ public:
     // The size of a board cell in the picture.
     int CellSize() const { return cell_; }
     void SetCellSize(int cell);
+    // Draws these placements as outlines over the board until told otherwise.
+    void SetOutlines(const CandidatesModel::Cells& cells);
 
 signals:
     // After every tick of the timer, once the document has done its part.
@@ -51,5 +54,6 @@ private:
     CDocShell shell_;
     QTimer timer_;
     QImage capture_;  // shown by the next paint only
+    CandidatesModel::Cells outlines_;
     int cell_;  // pixels of a board cell, set by the window's fit
 };

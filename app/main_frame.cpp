@@ -10,8 +10,11 @@
 #include <QShortcut>
 #include <QStatusBar>
 
+#include <cstring>
+
 #include "ai/evaluator.h"
 #include "ai/plugins.h"
+#include "app/candidates_panel.h"
 #include "app/kravona_app.h"
 #include "app/kravona_view.h"
 #include "app/lock_indicators.h"
@@ -48,7 +51,7 @@ CMainFrame::CMainFrame(CKravonaApp& app) : app_(app), commands_(BuildCommandTabl
         a->setToolTip(name);
     }
     for (int id : {ID_HELPER_ON, ID_EVALUATOR_STANDARD, ID_EVALUATOR_ORVANE, ID_EVALUATOR_ORVANE_ATTACK,
-                   ID_HELPER_SIMULATE, ID_HELPER_ALWAYS_REACH, ID_HELPER_EXTREMELY_FAST})
+                   ID_HELPER_SIMULATE, ID_HELPER_ALWAYS_REACH, ID_HELPER_EXTREMELY_FAST, ID_CANDIDATES})
         actions_[id]->setCheckable(true);
     // The three modes carry a radio mark, which Qt draws for a group's members.
     auto* modes = new QActionGroup(this);
@@ -73,6 +76,7 @@ void CMainFrame::SetView(CKravonaView* view)
     connect(view, &CKravonaView::ticked, this, [this] {
         RefreshCommandStates();
         indicators_->Refresh();
+        FeedCandidates();
     });
 }
 
@@ -242,4 +246,48 @@ void CMainFrame::closeEvent(QCloseEvent* event)
         return;
     }
     QMainWindow::closeEvent(event);
+}
+
+void CMainFrame::ToggleCandidates()
+{
+    if (!candidates_) {
+        candidates_ = new CandidatesPanel(this);
+        connect(candidates_, &CandidatesPanel::outlinesChanged, this, [this](const CandidatesModel::Cells& cells) {
+            if (CKravonaView* view = app_.View())
+                view->SetOutlines(cells);
+        });
+    }
+    if (candidates_->isVisible()) {
+        candidates_->hide();
+        return;
+    }
+    candidates_->FillEvaluators();
+    fed_ = false;
+    candidates_->show();
+    FeedCandidates();
+}
+
+bool CMainFrame::CandidatesShown() const { return candidates_ && candidates_->isVisible(); }
+
+void CMainFrame::FeedCandidates()
+{
+    if (!CandidatesShown())
+        return;
+    const CKravonaDoc& doc = app_.Doc();
+    if (doc.state != GameState::kPaused) {
+        if (fed_)
+            candidates_->ClearPosition();
+        fed_ = false;
+        return;
+    }
+    // The same position again is not scored again.
+    const Settings& now = theSettings;
+    if (fed_ && std::memcmp(&fedBoard_, &doc.board, sizeof fedBoard_) == 0 &&
+        fedRules_.EvalueateType == now.EvalueateType && fedRules_.Width == now.Width &&
+        fedRules_.Height == now.Height && std::memcmp(fedRules_.ShapeDisable, now.ShapeDisable, sizeof now.ShapeDisable) == 0)
+        return;
+    fedBoard_ = doc.board;
+    fedRules_ = theSettings;
+    fed_ = true;
+    candidates_->ShowPosition(doc.board, theSettings);
 }

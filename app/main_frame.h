@@ -17,6 +17,7 @@ QString CommandTr(const char* text);
 // The framework's name of a document without a file.
 QString UntitledName();
 class CKravonaView;
+class CandidatesPanel;
 class LockIndicators;
 
 // The main window: menu, accelerators, toolbar, status bar, and the command
@@ -41,6 +42,12 @@ public:
     // The caption: the application title, then the document's.
     void SetDocumentTitle(const QString& title);
 
+    // The candidates panel: opened and closed by its command, fed with the
+    // paused game's position on every tick while it is open.
+    void ToggleCandidates();
+    bool CandidatesShown() const;
+    CandidatesPanel* Candidates() const { return candidates_; }
+
     QAction* Action(int id) const;
     QToolBar* ToolBar() const { return toolBar_; }
 
@@ -53,10 +60,15 @@ private:
     void CreateStatusBar();
     void CreateAccelerators();
     void ReturnKeyboardAfterMenu();
+    void FeedCandidates();
 
     CKravonaApp& app_;
     std::vector<Command> commands_;
     std::map<int, QAction*> actions_;
     QToolBar* toolBar_ = nullptr;
     LockIndicators* indicators_ = nullptr;
+    CandidatesPanel* candidates_ = nullptr;
+    bool fed_ = false;  // the panel shows the paused game's position
+    CBoard fedBoard_{};
+    Settings fedRules_{};
 };

@@ -237,6 +237,81 @@
     </message>
 </context>
 <context>
+    <name>CandidatesPanel</name>
+    <message>
+        <source>转 %1，移 %2</source>
+        <translation>turn %1, shift %2</translation>
+    </message>
+    <message>
+        <source>候选走法</source>
+        <translation>Candidates</translation>
+    </message>
+    <message>
+        <source>权重文件的路径</source>
+        <translation>path of a weights file</translation>
+    </message>
+    <message>
+        <source>名次</source>
+        <translation>Rank</translation>
+    </message>
+    <message>
+        <source>第一块</source>
+        <translation>First piece</translation>
+    </message>
+    <message>
+        <source>第二块</source>
+        <translation>Second piece</translation>
+    </message>
+    <message>
+        <source>分数</source>
+        <translation>Score</translation>
+    </message>
+    <message>
+        <source>消行</source>
+        <translation>Rows cleared</translation>
+    </message>
+    <message>
+        <source>算法</source>
+        <translation>Evaluator</translation>
+    </message>
+    <message>
+        <source>权重文件</source>
+        <translation>Weights file</translation>
+    </message>
+    <message>
+        <source>列出</source>
+        <translation>List</translation>
+    </message>
+    <message>
+        <source>游戏所用的算法</source>
+        <translation>The game&apos;s evaluator</translation>
+    </message>
+    <message>
+        <source>插件 F%1: %2</source>
+        <translation>Plug-in F%1: %2</translation>
+    </message>
+    <message>
+        <source>线性权重文件</source>
+        <translation>Linear weights file</translation>
+    </message>
+    <message>
+        <source>暂停游戏后，这里列出当前局面的候选走法。</source>
+        <translation>Pause the game to list the candidate moves of its position here.</translation>
+    </message>
+    <message>
+        <source>%1 ◀ 所走</source>
+        <translation>%1 ◀ played</translation>
+    </message>
+    <message>
+        <source>没有能让游戏继续的走法。</source>
+        <translation>No move keeps the game going.</translation>
+    </message>
+    <message>
+        <source>第一块和第二块：旋转码与列偏移；消行：第一块 + 第二块。</source>
+        <translation>First and second piece: rotation code and column offset; rows cleared: first + second.</translation>
+    </message>
+</context>
+<context>
     <name>Command</name>
     <message>
         <source>新游戏(&amp;N)	F2</source>
@@ -405,6 +480,14 @@
     <message>
         <source>帮助(&amp;H)</source>
         <translation>&amp;Help</translation>
+    </message>
+    <message>
+        <source>候选走法(&amp;C)	Ctrl+K</source>
+        <translation>&amp;Candidates	Ctrl+K</translation>
+    </message>
+    <message>
+        <source>列出暂停局面的最佳走法</source>
+        <translation>Best moves of the paused game</translation>
     </message>
 </context>
 <context>

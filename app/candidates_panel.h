@@ -1,0 +1,60 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+#include <vector>
+
+#include <QWidget>
+
+#include "document/candidates_model.h"
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QSpinBox;
+class QTableWidget;
+
+// A tool window that lists the best pairs of placements at the position it
+// is shown (CandidatesModel does the work), for the game's evaluator or one
+// chosen here: a built-in kind, a loaded plug-in slot, or a weights file.
+// The pair the evaluator plays is marked; selecting a row asks for both
+// placements to be drawn as outlines. It keeps nothing in the settings.
+class CandidatesPanel : public QWidget {
+    Q_OBJECT
+public:
+    explicit CandidatesPanel(QWidget* parent = nullptr);
+
+    CandidatesModel& Model() { return model_; }
+    QTableWidget* Table() const { return table_; }
+    QComboBox* EvaluatorBox() const { return evaluator_; }
+    QLineEdit* WeightsEdit() const { return weights_; }
+    QSpinBox* CountBox() const { return count_; }
+    QLabel* Status() const { return status_; }
+
+public slots:
+    // Shows the candidates of this position, scored anew.
+    void ShowPosition(const CBoard& board, const Settings& rules);
+    // No position to show (the game runs on, say).
+    void ClearPosition();
+    // The evaluator choices again, as the plug-in slots now are.
+    void FillEvaluators();
+
+signals:
+    // The cells of the selected pair's two placements; empty ones for none.
+    void outlinesChanged(const CandidatesModel::Cells& cells);
+
+protected:
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    void ApplyEvaluator();
+    void Recompute();
+    void ShowPairs();
+    void OnSelection();
+
+    CandidatesModel model_;
+    std::vector<CandidatesModel::Evaluator> choices_;
+    QComboBox* evaluator_;
+    QLineEdit* weights_;
+    QSpinBox* count_;
+    QLabel* status_;
+    QTableWidget* table_;
+};
