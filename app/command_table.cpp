@@ -29,6 +29,7 @@ const CommandText kTexts[] = {
     {ID_KEY_SETTINGS, QT_TRANSLATE_NOOP("Command", "设定按键(&K)"), QT_TRANSLATE_NOOP("Command", "设定键盘输入配置"), nullptr},
     {ID_GAME_OPTIONS, QT_TRANSLATE_NOOP("Command", "游戏选项(&O)"), QT_TRANSLATE_NOOP("Command", "设定宽度,高度,方块"), nullptr},
     {ID_CANDIDATES, QT_TRANSLATE_NOOP("Command", "候选走法(&C)\tCtrl+K"), QT_TRANSLATE_NOOP("Command", "列出暂停局面的最佳走法"), nullptr},
+    {ID_COPY_POSITION, QT_TRANSLATE_NOOP("Command", "复制局面(&Y)\tCtrl+Shift+C"), QT_TRANSLATE_NOOP("Command", "把局面作为命令行复制到剪贴板"), nullptr},
     {ID_APP_ABOUT, QT_TRANSLATE_NOOP("Command", "关于 Kravona(&A)..."), QT_TRANSLATE_NOOP("Command", "显示程序信息，版本号和版权"), QT_TRANSLATE_NOOP("Command", "关于")},
 };
 
@@ -60,7 +61,7 @@ const std::vector<MenuPopup>& MenuLayout()
         {QT_TRANSLATE_NOOP("Command", "游戏(&G)"), {ID_GAME_NEW, ID_GAME_PAUSE, ID_GAME_END, 0, ID_ADD_ROW, ID_REMOVE_ROW, 0, ID_APP_EXIT}},
         {QT_TRANSLATE_NOOP("Command", "自动操作(&A)"),
          {ID_HELPER_ON, 0, ID_HELPER_SIMULATE, ID_HELPER_ALWAYS_REACH, ID_HELPER_EXTREMELY_FAST, 0,
-          ID_EVALUATOR_STANDARD, ID_EVALUATOR_ORVANE, ID_EVALUATOR_ORVANE_ATTACK, 0, ID_CANDIDATES}},
+          ID_EVALUATOR_STANDARD, ID_EVALUATOR_ORVANE, ID_EVALUATOR_ORVANE_ATTACK, 0, ID_CANDIDATES, ID_COPY_POSITION}},
         {QT_TRANSLATE_NOOP("Command", "选项(&O)"), {ID_KEY_SETTINGS, ID_GAME_OPTIONS}},
         {QT_TRANSLATE_NOOP("Command", "帮助(&H)"), {ID_APP_ABOUT}},
     };
@@ -103,6 +104,7 @@ const std::vector<Accelerator>& AcceleratorTable()
         {QKeySequence(Qt::CTRL | Qt::Key_X), ID_EDIT_CUT},
         {QKeySequence(Qt::CTRL | Qt::Key_Z), ID_EDIT_UNDO},
         {QKeySequence(Qt::CTRL | Qt::Key_K), ID_CANDIDATES},
+        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C), ID_COPY_POSITION},
     };
     return table;
 }
@@ -138,6 +140,7 @@ std::vector<Command> BuildCommandTable(CKravonaApp& app)
         {ID_APP_ABOUT, [&app] { app.OnAppAbout(); }, nullptr},
         {ID_CANDIDATES, [&app] { app.Frame()->ToggleCandidates(); },
          [&app](CCmdUI& ui) { ui.SetCheck(app.Frame() && app.Frame()->CandidatesShown()); }},
+        {ID_COPY_POSITION, [&app] { app.Frame()->CopyPosition(); }, docUpdate(&CKravonaDoc::OnUpdateGameStarted)},
         // The driving sets the board size to the client's; the window follows
         // the game as it is then drawn, and the game in progress is left as it is.
         {ID_EXTERNAL_CLIENT,

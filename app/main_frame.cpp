@@ -3,6 +3,7 @@
 
 #include <QActionGroup>
 #include <QApplication>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QMenuBar>
 #include <QPixmap>
@@ -21,6 +22,7 @@
 #include "app/plugin_texts.h"
 #include "app/app_icon.h"
 #include "app/toolbar_images.h"
+#include "document/position_command.h"
 
 CMainFrame::CMainFrame(CKravonaApp& app) : app_(app), commands_(BuildCommandTable(app))
 {
@@ -290,4 +292,11 @@ void CMainFrame::FeedCandidates()
     fedRules_ = theSettings;
     fed_ = true;
     candidates_->ShowPosition(doc.board, theSettings);
+}
+
+void CMainFrame::CopyPosition()
+{
+    const std::string line = PlanCommandLine(app_.Doc().board, theSettings, LoadedPluginFolder());
+    QApplication::clipboard()->setText(QString::fromStdString(line));
+    statusBar()->showMessage(tr("局面已复制到剪贴板"), 5000);
 }

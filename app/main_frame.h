@@ -47,6 +47,8 @@ public:
     void ToggleCandidates();
     bool CandidatesShown() const;
     CandidatesPanel* Candidates() const { return candidates_; }
+    // The shown position as a kravona-cli plan command line, to the clipboard.
+    void CopyPosition();
 
     QAction* Action(int id) const;
     QToolBar* ToolBar() const { return toolBar_; }

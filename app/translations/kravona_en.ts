@@ -123,6 +123,10 @@
         <source>工具栏</source>
         <translation>Toolbar</translation>
     </message>
+    <message>
+        <source>局面已复制到剪贴板</source>
+        <translation>Position copied to the clipboard</translation>
+    </message>
 </context>
 <context>
     <name>COptionsDlg</name>
@@ -488,6 +492,14 @@
     <message>
         <source>列出暂停局面的最佳走法</source>
         <translation>Best moves of the paused game</translation>
+    </message>
+    <message>
+        <source>复制局面(&amp;Y)	Ctrl+Shift+C</source>
+        <translation>Cop&amp;y the Position	Ctrl+Shift+C</translation>
+    </message>
+    <message>
+        <source>把局面作为命令行复制到剪贴板</source>
+        <translation>Copy the position as a CLI plan</translation>
     </message>
 </context>
 <context>

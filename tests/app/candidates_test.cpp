@@ -1,11 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The candidates panel over the paused game.
+// The candidates panel over the paused game, and the position copied as a
+// kravona-cli command line.
+#include <cstdio>
 #include <fstream>
 
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSpinBox>
@@ -57,6 +62,7 @@ class CandidatesTest : public QObject {
 private slots:
     void panelListsThePausedPositionsPairsWithThePlanMarked();
     void otherEvaluatorsAndWeightsFiles();
+    void copiedCommandPlansAsTheProgram();
 };
 
 void CandidatesTest::panelListsThePausedPositionsPairsWithThePlanMarked()
@@ -162,6 +168,40 @@ void CandidatesTest::otherEvaluatorsAndWeightsFiles()
     QTest::keyClick(panel->WeightsEdit(), Qt::Key_Return);
     QCOMPARE(panel->Table()->rowCount(), 0);
     QVERIFY(panel->Status()->text().contains(QStringLiteral("missing.weights")));
+}
+
+// The clipboard's command line run as it stands (with the tool's path) plans what the program plans.
+void CandidatesTest::copiedCommandPlansAsTheProgram()
+{
+    Shell shell;
+    CMainFrame* frame = shell.app->Frame();
+    CKravonaDoc& doc = shell.Doc();
+    struct {
+        int evaluator;
+        bool disableS;
+    } cases[] = {{0, false}, {1, true}, {2, false}};
+    for (const auto& c : cases) {
+        theSettings.EvalueateType = c.evaluator;
+        theSettings.ShapeDisable[1] = c.disableS;
+        PauseOnAStack(doc);
+        QTest::keyClick(frame, Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
+        QString line = QApplication::clipboard()->text();
+        QVERIFY(line.contains(QStringLiteral("| kravona-cli plan ")));
+        QCOMPARE(line.contains(QStringLiteral("--disable S")), c.disableS);
+        line.replace(QStringLiteral("| kravona-cli "), QStringLiteral("| ") + QStringLiteral(KRAVONA_CLI) + ' ');
+        FILE* out = popen(line.toStdString().c_str(), "r");
+        QVERIFY(out);
+        QByteArray json;
+        char buffer[4096];
+        for (size_t n; (n = fread(buffer, 1, sizeof buffer, out)) > 0;)
+            json.append(buffer, static_cast<qsizetype>(n));
+        QCOMPARE(pclose(out), 0);
+        const QJsonObject result = QJsonDocument::fromJson(json).object();
+        const MovePlan plan = ProgramPlan(doc.board);
+        QCOMPARE(result.value(QStringLiteral("columnOffset")).toInt(-99), plan.columnOffset);
+        QCOMPARE(result.value(QStringLiteral("rotationCode")).toInt(-99), plan.rotationCode);
+        doc.OnEndGame();
+    }
 }
 
 QTEST_MAIN(CandidatesTest)
