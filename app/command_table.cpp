@@ -30,6 +30,7 @@ const CommandText kTexts[] = {
     {ID_GAME_OPTIONS, QT_TRANSLATE_NOOP("Command", "游戏选项(&O)"), QT_TRANSLATE_NOOP("Command", "设定宽度,高度,方块"), nullptr},
     {ID_CANDIDATES, QT_TRANSLATE_NOOP("Command", "候选走法(&C)\tCtrl+K"), QT_TRANSLATE_NOOP("Command", "列出暂停局面的最佳走法"), nullptr},
     {ID_COPY_POSITION, QT_TRANSLATE_NOOP("Command", "复制局面(&Y)\tCtrl+Shift+C"), QT_TRANSLATE_NOOP("Command", "把局面作为命令行复制到剪贴板"), nullptr},
+    {ID_RUN_RESULTS, QT_TRANSLATE_NOOP("Command", "运行结果(&R)..."), QT_TRANSLATE_NOOP("Command", "打开运行记录或调优日志，画成图"), nullptr},
     {ID_APP_ABOUT, QT_TRANSLATE_NOOP("Command", "关于 Kravona(&A)..."), QT_TRANSLATE_NOOP("Command", "显示程序信息，版本号和版权"), QT_TRANSLATE_NOOP("Command", "关于")},
 };
 
@@ -61,7 +62,7 @@ const std::vector<MenuPopup>& MenuLayout()
         {QT_TRANSLATE_NOOP("Command", "游戏(&G)"), {ID_GAME_NEW, ID_GAME_PAUSE, ID_GAME_END, 0, ID_ADD_ROW, ID_REMOVE_ROW, 0, ID_APP_EXIT}},
         {QT_TRANSLATE_NOOP("Command", "自动操作(&A)"),
          {ID_HELPER_ON, 0, ID_HELPER_SIMULATE, ID_HELPER_ALWAYS_REACH, ID_HELPER_EXTREMELY_FAST, 0,
-          ID_EVALUATOR_STANDARD, ID_EVALUATOR_ORVANE, ID_EVALUATOR_ORVANE_ATTACK, 0, ID_CANDIDATES, ID_COPY_POSITION}},
+          ID_EVALUATOR_STANDARD, ID_EVALUATOR_ORVANE, ID_EVALUATOR_ORVANE_ATTACK, 0, ID_CANDIDATES, ID_COPY_POSITION, 0, ID_RUN_RESULTS}},
         {QT_TRANSLATE_NOOP("Command", "选项(&O)"), {ID_KEY_SETTINGS, ID_GAME_OPTIONS}},
         {QT_TRANSLATE_NOOP("Command", "帮助(&H)"), {ID_APP_ABOUT}},
     };
@@ -152,5 +153,6 @@ std::vector<Command> BuildCommandTable(CKravonaApp& app)
         {ID_FILE_NEW, [&app] { app.OnFileNew(); }, nullptr},
         {ID_FILE_OPEN, [&app] { app.OnFileOpen(); }, nullptr},
         {ID_FILE_SAVE, [&app] { app.OnFileSave(); }, nullptr},
+        {ID_RUN_RESULTS, [&app] { app.OnRunResults(); }, nullptr},
     };
 }

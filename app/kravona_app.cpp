@@ -16,6 +16,7 @@
 #include "app/kravona_view.h"
 #include "app/main_frame.h"
 #include "app/message_box.h"
+#include "app/results_window.h"
 #include "app/run_modal.h"
 #include "app/session_quit.h"
 #include "app/app_icon.h"
@@ -200,4 +201,30 @@ void CKravonaApp::AddToRecentFiles(const QString& path)
     recentFiles.prepend(full);
     while (recentFiles.size() > kRecentFiles)
         recentFiles.removeLast();
+}
+
+void CKravonaApp::OnRunResults()
+{
+    QFileDialog dlg(frame_, QCoreApplication::translate("CKravonaApp", "打开运行结果"), QString(),
+                    QCoreApplication::translate("CKravonaApp", "运行记录和调优日志 (*.jsonl);;所有文件 (*)"));
+    dlg.setOption(QFileDialog::DontUseNativeDialog);
+    dlg.setAcceptMode(QFileDialog::AcceptOpen);
+    // The parts of one run are opened together.
+    dlg.setFileMode(QFileDialog::ExistingFiles);
+    if (RunModal(dlg) != QDialog::Accepted || dlg.selectedFiles().isEmpty())
+        return;
+    OpenRunResults(dlg.selectedFiles());
+}
+
+ResultsWindow* CKravonaApp::OpenRunResults(const QStringList& files)
+{
+    auto* window = new ResultsWindow(frame_);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    QObject::connect(window, &ResultsWindow::refused, window, [window](const QString& why) {
+        window->close();
+        KravonaMessageBox(why);
+    });
+    window->Open(files);
+    window->show();
+    return window;
 }

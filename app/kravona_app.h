@@ -11,6 +11,7 @@
 #include "engine/settings.h"
 
 class CDocShell;
+class ResultsWindow;
 class CMainFrame;
 class SessionQuit;
 class CKravonaView;
@@ -39,6 +40,10 @@ public:
     void OnFileNew();
     void OnFileOpen();
     void OnFileSave();
+    // Asks for a run file (or the parts of one run) or a tuning log and shows its results.
+    void OnRunResults();
+    // The results window of those files, loading; a file it refuses gets a message box.
+    ResultsWindow* OpenRunResults(const QStringList& files);
 
     KeyBindings keys;
     QStringList recentFiles;  // most recent first, at most four

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <QApplication>
 
+#include "app/chart_export.h"
 #include "app/command_line.h"
 #include "app/kravona_app.h"
 #include "platform/qt/qsettings_store.h"
@@ -13,6 +14,8 @@ int main(int argc, char** argv)
     if (const auto code = RefuseUnknownSearchCpu())
         return *code;
     if (const auto code = AnswerInfoOptions(argc, argv))
+        return *code;
+    if (const auto code = AnswerChartOption(argc, argv))
         return *code;
     PreferX11Platform();
     QApplication qt(argc, argv);

@@ -93,6 +93,14 @@
         <source>无法保存文件 %1：%2</source>
         <translation>Cannot save the file %1: %2</translation>
     </message>
+    <message>
+        <source>打开运行结果</source>
+        <translation>Open Run Results</translation>
+    </message>
+    <message>
+        <source>运行记录和调优日志 (*.jsonl);;所有文件 (*)</source>
+        <translation>Run files and tuning logs (*.jsonl);;All files (*)</translation>
+    </message>
 </context>
 <context>
     <name>CKravonaView</name>
@@ -316,6 +324,37 @@
     </message>
 </context>
 <context>
+    <name>ChartExport</name>
+    <message>
+        <source>%1 后面缺少它的值</source>
+        <translation>%1 needs a value</translation>
+    </message>
+    <message>
+        <source>--size 应为 宽x高，每边 100 到 %1 像素，而不是 %2</source>
+        <translation>--size must be WIDTHxHEIGHT, each 100 to %1 pixels, not %2</translation>
+    </message>
+    <message>
+        <source>不认识的选项 %1</source>
+        <translation>unknown option %1</translation>
+    </message>
+    <message>
+        <source>用法: kravona --chart 文件 --out 输出.svg|输出.png [--size 宽x高] [--which 名称|all] [--log]</source>
+        <translation>usage: kravona --chart FILE --out OUT.svg|OUT.png [--size WxH] [--which NAME|all] [--log]</translation>
+    </message>
+    <message>
+        <source>--out 的文件名应以 .svg 或 .png 结尾：%1</source>
+        <translation>--out must end in .svg or .png: %1</translation>
+    </message>
+    <message>
+        <source>这个文件没有名为 %1 的图；它有：%2</source>
+        <translation>this file has no chart named %1; it has: %2</translation>
+    </message>
+    <message>
+        <source>无法写入 %1：%2</source>
+        <translation>cannot write %1: %2</translation>
+    </message>
+</context>
+<context>
     <name>Command</name>
     <message>
         <source>新游戏(&amp;N)	F2</source>
@@ -501,6 +540,14 @@
         <source>把局面作为命令行复制到剪贴板</source>
         <translation>Copy the position as a CLI plan</translation>
     </message>
+    <message>
+        <source>运行结果(&amp;R)...</source>
+        <translation>Run &amp;Results...</translation>
+    </message>
+    <message>
+        <source>打开运行记录或调优日志，画成图</source>
+        <translation>Charts of a run file or a tuning log</translation>
+    </message>
 </context>
 <context>
     <name>CommandLine</name>
@@ -511,6 +558,10 @@
 选项:
   -h, --help     显示本帮助并退出
   -v, --version  显示版本信息并退出
+  --chart 文件 --out 输出.svg|输出.png [--size 宽x高] [--which 名称|all] [--log]
+                 把竞技场的运行记录（或一次运行的各部分）或调优日志的图写入文件，
+                 不需要显示器；名称: box cdf shares pairs（运行记录），score weights（调优日志）；
+                 --log: 行数用对数刻度
 
 文件只作为文档名显示，程序不读也不写它的内容。
 设置保存在 $XDG_CONFIG_HOME/Halverd Software/Kravona.conf 中（程序退出时写入）。
@@ -524,6 +575,10 @@ Falling-block puzzle game that can play itself.
 Options:
   -h, --help     display this help and exit
   -v, --version  output version information and exit
+  --chart FILE --out OUT.svg|OUT.png [--size WxH] [--which NAME|all] [--log]
+                 write the charts of an arena run file (or the parts of one run) or of a
+                 tuning log to a file, without a display; NAME: box cdf shares pairs
+                 (run files), score weights (tuning logs); --log: lines on a logarithmic scale
 
 FILE is only shown as the document&apos;s name; the program neither reads nor writes it.
 Settings are kept in $XDG_CONFIG_HOME/Halverd Software/Kravona.conf (written at exit).
@@ -595,6 +650,206 @@ Without QT_QPA_PLATFORM the program uses X11 (xcb).
     <message>
         <source>(权重有误)</source>
         <translation>(bad weights)</translation>
+    </message>
+</context>
+<context>
+    <name>ResultsCharts</name>
+    <message>
+        <source>每局行数</source>
+        <translation>Lines per Game</translation>
+    </message>
+    <message>
+        <source>累积分布</source>
+        <translation>Cumulative Distribution</translation>
+    </message>
+    <message>
+        <source>结束方式</source>
+        <translation>How Games Ended</translation>
+    </message>
+    <message>
+        <source>配对差</source>
+        <translation>Paired Differences</translation>
+    </message>
+    <message>
+        <source>每代得分</source>
+        <translation>Score per Generation</translation>
+    </message>
+    <message>
+        <source>权重变化</source>
+        <translation>Weights</translation>
+    </message>
+    <message>
+        <source>每局消去的行数（对数刻度，0 画在 1 处）</source>
+        <translation>lines per game (logarithmic; 0 drawn at 1)</translation>
+    </message>
+    <message>
+        <source>每局消去的行数</source>
+        <translation>lines per game</translation>
+    </message>
+    <message>
+        <source>每局行数的分布：四分位、中位数、最小和最大；均值及其 95% 区间</source>
+        <translation>Lines per game: quartiles, median, minimum and maximum; mean and its 95% interval</translation>
+    </message>
+    <message>
+        <source>四分位与范围</source>
+        <translation>quartiles and range</translation>
+    </message>
+    <message>
+        <source>均值及其 95% 区间</source>
+        <translation>mean and its 95% interval</translation>
+    </message>
+    <message>
+        <source>最多消去这么多行的对局所占的比例</source>
+        <translation>Share of games with at most so many lines</translation>
+    </message>
+    <message>
+        <source>对局的比例</source>
+        <translation>share of games</translation>
+    </message>
+    <message>
+        <source>对局怎样结束</source>
+        <translation>How the games ended</translation>
+    </message>
+    <message>
+        <source>游戏结束</source>
+        <translation>game over</translation>
+    </message>
+    <message>
+        <source>达到放置上限</source>
+        <translation>placement limit reached</translation>
+    </message>
+    <message>
+        <source>按种子配对的行数差（前者减后者）及其 95% 区间</source>
+        <translation>Paired by seed: lines of the first minus the second, with the 95% interval</translation>
+    </message>
+    <message>
+        <source>%1 减 %2</source>
+        <translation>%1 minus %2</translation>
+    </message>
+    <message>
+        <source>每局行数之差</source>
+        <translation>difference in lines per game</translation>
+    </message>
+    <message>
+        <source>无差别</source>
+        <translation>no difference</translation>
+    </message>
+    <message>
+        <source>平均差及其 95% 区间</source>
+        <translation>mean difference and its 95% interval</translation>
+    </message>
+    <message>
+        <source>每一代的最好得分和平均得分</source>
+        <translation>Best and mean score per generation</translation>
+    </message>
+    <message>
+        <source>最好</source>
+        <translation>best</translation>
+    </message>
+    <message>
+        <source>平均</source>
+        <translation>mean</translation>
+    </message>
+    <message>
+        <source>代</source>
+        <translation>generation</translation>
+    </message>
+    <message>
+        <source>每局平均消去的行数</source>
+        <translation>mean lines per game</translation>
+    </message>
+    <message>
+        <source>每一代之后的平均权重</source>
+        <translation>Mean weights after each generation</translation>
+    </message>
+    <message>
+        <source>权重</source>
+        <translation>weight</translation>
+    </message>
+</context>
+<context>
+    <name>ResultsWindow</name>
+    <message>
+        <source>运行结果</source>
+        <translation>Run Results</translation>
+    </message>
+    <message>
+        <source>行数用对数刻度(&amp;L)</source>
+        <translation>&amp;Logarithmic scale for lines</translation>
+    </message>
+    <message>
+        <source>正在读取 %1 …</source>
+        <translation>Reading %1 …</translation>
+    </message>
+    <message>
+        <source>运行结果 - %1</source>
+        <translation>Run Results - %1</translation>
+    </message>
+    <message numerus="yes">
+        <source>%1：调优日志，%n 代</source>
+        <translation>
+            <numerusform>%1: tuning log, %n generation</numerusform>
+            <numerusform>%1: tuning log, %n generations</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%1：%n 个种子</source>
+        <translation>
+            <numerusform>%1: %n seed</numerusform>
+            <numerusform>%1: %n seeds</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>，%n 位参赛者</source>
+        <translation>
+            <numerusform>, %n contestant</numerusform>
+            <numerusform>, %n contestants</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>，共 %n 局</source>
+        <translation>
+            <numerusform>, %n game in all</numerusform>
+            <numerusform>, %n games in all</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>。不完整：并非每位参赛者都下过的种子：%1</source>
+        <translation>. Incomplete: seeds not played by every contestant: %1</translation>
+    </message>
+    <message>
+        <source>按种子的对局</source>
+        <translation>Games by Seed</translation>
+    </message>
+</context>
+<context>
+    <name>RunResults</name>
+    <message>
+        <source>%1 不是竞技场的运行记录，也不是调优日志。</source>
+        <translation>%1 is neither an arena run file nor a tuning log.</translation>
+    </message>
+    <message>
+        <source>%1 不是 %2 那次运行的一部分：%3</source>
+        <translation>%1 is not part of the run of %2: %3</translation>
+    </message>
+</context>
+<context>
+    <name>SeedTableModel</name>
+    <message>
+        <source>未下</source>
+        <translation>not played</translation>
+    </message>
+    <message>
+        <source>平局</source>
+        <translation>tie</translation>
+    </message>
+    <message>
+        <source>种子</source>
+        <translation>seed</translation>
+    </message>
+    <message>
+        <source>胜者</source>
+        <translation>winner</translation>
     </message>
 </context>
 </TS>

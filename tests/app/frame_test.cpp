@@ -60,7 +60,7 @@ void FrameTest::menuTreeAndCaption()
         "  退出(&X)",
         "自动操作(&A)",
         "  自动操作生效(&O)\tF5", "-", "  模拟手工\tF6", "  总能到位\tF7", "  无比快速\tF8", "-", "  标准算法\tF9",
-        "  Orvane算法\tF10", "  Orvane攻击算法\tF11", "-", "  候选走法(&C)\tCtrl+K", "  复制局面(&Y)\tCtrl+Shift+C",
+        "  Orvane算法\tF10", "  Orvane攻击算法\tF11", "-", "  候选走法(&C)\tCtrl+K", "  复制局面(&Y)\tCtrl+Shift+C", "-", "  运行结果(&R)...",
         "选项(&O)",
         "  设定按键(&K)", "  游戏选项(&O)",
         "帮助(&H)",
