@@ -3,10 +3,13 @@
 
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QFileDialog>
 #include <QFormLayout>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -33,6 +36,7 @@ CandidatesPanel::CandidatesPanel(QWidget* parent) : QWidget(parent, Qt::Tool)
     evaluator_ = new QComboBox(this);
     weights_ = new QLineEdit(this);
     weights_->setPlaceholderText(tr("权重文件的路径"));
+    browse_ = new QPushButton(tr("浏览..."), this);
     count_ = new QSpinBox(this);
     count_->setRange(1, 200);
     count_->setValue(model_.Count());
@@ -48,7 +52,10 @@ CandidatesPanel::CandidatesPanel(QWidget* parent) : QWidget(parent, Qt::Tool)
 
     auto* form = new QFormLayout;
     form->addRow(tr("算法"), evaluator_);
-    form->addRow(tr("权重文件"), weights_);
+    auto* file = new QHBoxLayout;
+    file->addWidget(weights_, 1);
+    file->addWidget(browse_);
+    form->addRow(tr("权重文件"), file);
     form->addRow(tr("列出"), count_);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
@@ -59,6 +66,15 @@ CandidatesPanel::CandidatesPanel(QWidget* parent) : QWidget(parent, Qt::Tool)
     FillEvaluators();
     connect(evaluator_, &QComboBox::activated, this, [this] { ApplyEvaluator(); });
     connect(weights_, &QLineEdit::returnPressed, this, [this] {
+        evaluator_->setCurrentIndex(evaluator_->count() - 1);
+        ApplyEvaluator();
+    });
+    connect(browse_, &QPushButton::clicked, this, [this] {
+        const QString chosen =
+            QFileDialog::getOpenFileName(this, tr("线性权重文件"), weights_->text(), tr("权重文件 (*.weights);;所有文件 (*)"));
+        if (chosen.isEmpty())
+            return;
+        weights_->setText(chosen);
         evaluator_->setCurrentIndex(evaluator_->count() - 1);
         ApplyEvaluator();
     });

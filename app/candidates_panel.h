@@ -9,6 +9,7 @@
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QPushButton;
 class QSpinBox;
 class QTableWidget;
 
@@ -26,6 +27,7 @@ public:
     QTableWidget* Table() const { return table_; }
     QComboBox* EvaluatorBox() const { return evaluator_; }
     QLineEdit* WeightsEdit() const { return weights_; }
+    QPushButton* BrowseButton() const { return browse_; }
     QSpinBox* CountBox() const { return count_; }
     QLabel* Status() const { return status_; }
 
@@ -54,6 +56,7 @@ private:
     std::vector<CandidatesModel::Evaluator> choices_;
     QComboBox* evaluator_;
     QLineEdit* weights_;
+    QPushButton* browse_;
     QSpinBox* count_;
     QLabel* status_;
     QTableWidget* table_;

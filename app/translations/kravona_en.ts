@@ -322,6 +322,14 @@
         <source>第一块和第二块：旋转码与列偏移；消行：第一块 + 第二块。</source>
         <translation>First and second piece: rotation code and column offset; rows cleared: first + second.</translation>
     </message>
+    <message>
+        <source>浏览...</source>
+        <translation>Browse...</translation>
+    </message>
+    <message>
+        <source>权重文件 (*.weights);;所有文件 (*)</source>
+        <translation>Weights files (*.weights);;All files (*)</translation>
+    </message>
 </context>
 <context>
     <name>ChartExport</name>

@@ -9,10 +9,12 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -162,6 +164,18 @@ void CandidatesTest::otherEvaluatorsAndWeightsFiles()
     w[static_cast<int>(LinearFeature::AggregateHeight)] = -1;
     w[static_cast<int>(LinearFeature::Holes)] = -3;
     const LinearEvaluator linear(w);
+    expect({EvaluatorKind::kStandard, false, &linear});
+
+    // The same file chosen in the file dialog.
+    panel->WeightsEdit()->clear();
+    box->setCurrentIndex(0);
+    emit box->activated(0);
+    WhenModal<QFileDialog>([&](QFileDialog* d) {
+        d->selectFile(weights);
+        static_cast<QDialog*>(d)->accept();
+    });
+    panel->BrowseButton()->click();
+    QCOMPARE(panel->WeightsEdit()->text(), weights);
     expect({EvaluatorKind::kStandard, false, &linear});
 
     panel->WeightsEdit()->setText(dir.filePath(QStringLiteral("missing.weights")));

@@ -5,6 +5,9 @@
 #include <cstring>
 
 #include <QCheckBox>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QTableWidget>
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QGroupBox>
@@ -14,12 +17,15 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QStatusBar>
 #include <QStyle>
 #include <QTest>
 
 #include "ai/plugins.h"
 #include "app/about_dlg.h"
+#include "app/candidates_panel.h"
+#include "app/commands.h"
 #include "app/game_painter.h"
 #include "app/key_settings_dlg.h"
 #include "app/kravona_view.h"
@@ -111,6 +117,7 @@ private slots:
     void pluginNamesInTheChosenLanguage();
     void promptsAndCountersFitAtTheDefaultSize();
     void everyDialogFits();
+    void candidatesPanelInTheChosenLanguage();
 };
 
 void I18nTest::textsAreInTheChosenLanguage()
@@ -154,6 +161,34 @@ void I18nTest::textsAreInTheChosenLanguage()
     frame->RunCommand(ID_FILE_OPEN);
     QCOMPARE(open, en ? QStringLiteral("Open") : QStringLiteral("打开"));
     QCOMPARE(cancel, en ? QStringLiteral("Cancel") : QStringLiteral("取消"));
+}
+
+void I18nTest::candidatesPanelInTheChosenLanguage()
+{
+    const bool en = English();
+    Shell shell;
+    CMainFrame* frame = shell.app->Frame();
+    StartGameWithO(shell.Doc());
+    shell.Doc().OnPauseGame();
+    frame->RunCommand(ID_CANDIDATES);
+    CandidatesPanel* panel = frame->Candidates();
+    QTRY_VERIFY(panel->Table()->rowCount() > 0);
+    QStringList texts = {panel->windowTitle()};
+    for (QLabel* l : panel->findChildren<QLabel*>())
+        texts << l->text();
+    for (QPushButton* b : panel->findChildren<QPushButton*>())
+        texts << b->text();
+    for (int i = 0; i < panel->EvaluatorBox()->count(); ++i)
+        texts << panel->EvaluatorBox()->itemText(i);
+    for (int c = 0; c < panel->Table()->columnCount(); ++c) {
+        texts << panel->Table()->horizontalHeaderItem(c)->text();
+        texts << panel->Table()->item(0, c)->text();
+    }
+    QCOMPARE(panel->Table()->horizontalHeaderItem(0)->text(), en ? QStringLiteral("Rank") : QStringLiteral("名次"));
+    // In English no text of it is left in Chinese.
+    const QRegularExpression chinese(QStringLiteral("[\\x{4e00}-\\x{9fff}]"));
+    for (const QString& t : texts)
+        QVERIFY2(!en || !t.contains(chinese), qPrintable(t));
 }
 
 void I18nTest::pluginNamesInTheChosenLanguage()
