@@ -70,8 +70,8 @@ CandidatesPanel::CandidatesPanel(QWidget* parent) : QWidget(parent, Qt::Tool)
         ApplyEvaluator();
     });
     connect(browse_, &QPushButton::clicked, this, [this] {
-        const QString chosen =
-            QFileDialog::getOpenFileName(this, tr("线性权重文件"), weights_->text(), tr("权重文件 (*.weights);;所有文件 (*)"));
+        const QString chosen = QFileDialog::getOpenFileName(this, tr("线性权重文件"), weights_->text(),
+                                                            tr("权重文件 (*.weights);;所有文件 (*)"));
         if (chosen.isEmpty())
             return;
         weights_->setText(chosen);
@@ -108,6 +108,23 @@ void CandidatesPanel::FillEvaluators()
     choices_.push_back({Source::kLinear, EvaluatorKind::kStandard, {}});
     evaluator_->addItem(tr("线性权重文件"));
     evaluator_->setCurrentIndex(before >= 0 && before < evaluator_->count() - 1 ? before : 0);
+}
+
+bool CandidatesPanel::ChooseEvaluator(const CandidatesModel::Evaluator& evaluator)
+{
+    using Source = CandidatesModel::Evaluator::Source;
+    for (size_t i = 0; i < choices_.size(); ++i) {
+        const CandidatesModel::Evaluator& c = choices_[i];
+        const bool byKind = c.source == Source::kBuiltIn || c.source == Source::kPlugin;
+        if (c.source != evaluator.source || (byKind && c.kind != evaluator.kind))
+            continue;
+        evaluator_->setCurrentIndex(static_cast<int>(i));
+        if (c.source == Source::kLinear)
+            weights_->setText(QString::fromStdString(evaluator.weightsFile));
+        ApplyEvaluator();
+        return model_.CurrentEvaluator().source == evaluator.source && model_.Error().empty();
+    }
+    return false;
 }
 
 void CandidatesPanel::ApplyEvaluator()

@@ -38,6 +38,9 @@ public slots:
     void ClearPosition();
     // The evaluator choices again, as the plug-in slots now are.
     void FillEvaluators();
+    // Chooses an evaluator as if picked in the panel (a window that shows a
+    // game of another evaluator picks that one); false when it cannot be used.
+    bool ChooseEvaluator(const CandidatesModel::Evaluator& evaluator);
 
 signals:
     // The cells of the selected pair's two placements; empty ones for none.

@@ -286,7 +286,8 @@ void CMainFrame::FeedCandidates()
     const Settings& now = theSettings;
     if (fed_ && std::memcmp(&fedBoard_, &doc.board, sizeof fedBoard_) == 0 &&
         fedRules_.EvalueateType == now.EvalueateType && fedRules_.Width == now.Width &&
-        fedRules_.Height == now.Height && std::memcmp(fedRules_.ShapeDisable, now.ShapeDisable, sizeof now.ShapeDisable) == 0)
+        fedRules_.Height == now.Height &&
+        std::memcmp(fedRules_.ShapeDisable, now.ShapeDisable, sizeof now.ShapeDisable) == 0)
         return;
     fedBoard_ = doc.board;
     fedRules_ = theSettings;

@@ -55,7 +55,10 @@ MovePlan ProgramPlan(const CBoard& board)
     return plan;
 }
 
-QString FirstText(const CandidatePair& p) { return CandidatesPanel::tr("转 %1，移 %2").arg(p.first.rotationCode).arg(p.first.columnOffset); }
+QString FirstText(const CandidatePair& p)
+{
+    return CandidatesPanel::tr("转 %1，移 %2").arg(p.first.rotationCode).arg(p.first.columnOffset);
+}
 
 }  // namespace
 
@@ -107,9 +110,12 @@ void CandidatesTest::panelListsThePausedPositionsPairsWithThePlanMarked()
     QCOMPARE(cells.second.size(), size_t{4});
     CKravonaView* view = shell.app->View();
     const int cell = view->CellSize();
+    // The left edge of a first cell, the top edge of a second one.
+    const auto firstEdge = [&](const QImage& image) {
+        return QColor(image.pixel(cells.first[0][1] * cell, cells.first[0][0] * cell + cell / 2));
+    };
     QImage picture;
-    QTRY_VERIFY((picture = view->grab().toImage(), QColor(picture.pixel(cells.first[0][1] * cell,
-                                                                       cells.first[0][0] * cell + cell / 2)) == kFirstOutline));
+    QTRY_VERIFY((picture = view->grab().toImage(), firstEdge(picture) == kFirstOutline));
     QCOMPARE(QColor(picture.pixel(cells.second[0][1] * cell + cell / 2, cells.second[0][0] * cell)), kSecondOutline);
     for (const auto& [r, c] : cells.first)
         QVERIFY(!doc.board.grid[r][c]);
@@ -117,8 +123,7 @@ void CandidatesTest::panelListsThePausedPositionsPairsWithThePlanMarked()
     // Going on clears the list and the outlines; closing leaves the game and the settings as they were.
     doc.OnPauseGame();
     QTRY_COMPARE(panel->Table()->rowCount(), 0);
-    QTRY_VERIFY(QColor(view->grab().toImage().pixel(cells.first[0][1] * cell, cells.first[0][0] * cell + cell / 2)) !=
-                kFirstOutline);
+    QTRY_VERIFY(firstEdge(view->grab().toImage()) != kFirstOutline);
     QTest::keyClick(frame, Qt::Key_K, Qt::ControlModifier);
     QTRY_VERIFY(!frame->CandidatesShown());
     QVERIFY(std::memcmp(&theSettings, &settingsBefore, sizeof theSettings) == 0);
@@ -144,11 +149,16 @@ void CandidatesTest::otherEvaluatorsAndWeightsFiles()
             QCOMPARE(panel->Table()->item(static_cast<int>(r), 3)->text(), QString::number(pairs[r].score));
         }
     };
-    // The built-in Orvane evaluator (the box's third entry), and the game's own after the game's kind changes.
+    // The built-in Orvane evaluator (the box's third entry), picked in the box and by a caller;
+    // and the game's own after the game's kind changes.
     QComboBox* box = panel->EvaluatorBox();
     box->setCurrentIndex(2);
     emit box->activated(2);
     expect({EvaluatorKind::kOrvane, true, nullptr});
+    QVERIFY(panel->ChooseEvaluator({CandidatesModel::Evaluator::Source::kBuiltIn, EvaluatorKind::kStandard, {}}));
+    QCOMPARE(box->currentIndex(), 1);
+    expect({EvaluatorKind::kStandard, true, nullptr});
+    QVERIFY(!panel->ChooseEvaluator({CandidatesModel::Evaluator::Source::kPlugin, EvaluatorKind::kOrvane, {}}));
     box->setCurrentIndex(0);
     emit box->activated(0);
     doc.OnEvaluatorOrvaneAttack();
