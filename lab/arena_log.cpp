@@ -21,6 +21,7 @@
 #include <set>
 #include <sstream>
 #include <stdexcept>
+#include <thread>
 
 #include "lab/safe_files.h"
 #include "lab/statistics.h"
@@ -300,16 +301,111 @@ GameLine ParseGameLine(const Json& line, int contestants)
     return g;
 }
 
-RunLog ReadRunLog(const std::string& path, bool keepLines)
+RunLog ReadRunLog(const std::string& path, GameLines keep)
 {
     const FileDescriptor fd = OpenRegularFile(path, O_RDONLY);
-    return ReadRunLog(fd.get(), path, keepLines);
+    return ReadRunLog(fd.get(), path, keep);
 }
 
-RunLog ReadRunLog(int fd, const std::string& name, bool keepLines, size_t lineLimit)
+namespace {
+
+// One line of a run file as a record, or why it is none. Lines are read
+// in order but parsed apart from each other, so that a long run's lines
+// can be parsed on several threads.
+struct Record {
+    enum Type { Header, Game, Summary } type = Game;
+    Json j;
+    GameLine game;
+    double seconds = 0;
+    int threads = 0;
+    std::string endTime;
+    bool parsed = false;  // the text was JSON
+    bool headerType = false;  // a record that says it is a header
+    bool refused = false;
+    std::string error;    // why, when refused
+};
+
+void ReadRecord(const std::string& line, int lineNumber, int contestants, bool keepJson, Record& r)
 {
-    // Line by line, each bounded: a long run's file need not fit in memory,
-    // and a file that is no run file is refused within the limit.
+    try {
+        if (NestedTooDeep(line))
+            throw std::runtime_error("nested more than " + std::to_string(kMaxNesting) + " levels deep");
+        r.j = Json::parse(line);
+        r.parsed = true;
+        if (!r.j.is_object())
+            throw std::runtime_error("not a record");
+        const std::string type = TypedField(r.j, "type", Json::value_t::string, "text").get<std::string>();
+        if (lineNumber == 1 && type != "header")
+            throw std::runtime_error("no header");
+        if (type == "header") {
+            r.headerType = true;
+            if (lineNumber != 1)
+                throw std::runtime_error("a second header");
+            CheckHeader(r.j);
+            r.type = Record::Header;
+        } else if (type == "game") {
+            r.game = ParseGameLine(r.j, contestants);
+            r.type = Record::Game;
+            if (!keepJson)
+                r.j = Json();
+        } else if (type == "summary") {
+            r.seconds = SecondsField(r.j, "seconds");
+            r.threads = r.j.contains("threads") ? static_cast<int>(IntegerField(r.j, "threads", 0, kIntMax)) : 0;
+            r.endTime = TimeField(r.j, "endTime");
+            r.type = Record::Summary;
+        } else {
+            throw std::runtime_error("unknown record type " + JsonText(r.j.at("type")));
+        }
+    } catch (const std::exception& e) {
+        r.refused = true;
+        r.error = e.what();
+    }
+}
+
+struct Line {
+    std::string text;
+    bool whole = true;  // ended by '\n'
+};
+
+// Parses a batch of lines, numbered from firstNumber, on up to `threads` threads.
+void ReadRecords(const std::vector<Line>& lines, int firstNumber, int contestants, bool keepJson,
+                 std::vector<Record>& out, unsigned threads)
+{
+    out.assign(lines.size(), Record{});
+    auto part = [&](size_t begin, size_t end) {
+        for (size_t i = begin; i < end; ++i)
+            ReadRecord(lines[i].text, firstNumber + static_cast<int>(i), contestants, keepJson, out[i]);
+    };
+    const size_t n = lines.size();
+    const unsigned use = static_cast<unsigned>(std::min<size_t>(threads, n / 256 + 1));
+    if (use <= 1) {
+        part(0, n);
+        return;
+    }
+    std::vector<std::thread> pool;
+    for (unsigned t = 1; t < use; ++t)
+        pool.emplace_back(part, n * t / use, n * (t + 1) / use);
+    part(0, n / use);
+    for (std::thread& t : pool)
+        t.join();
+}
+
+// How the arena begins a run file: a first line cut short after this is a
+// header cut short, anything else no run file.
+constexpr const char* kHeaderStart = "{\"type\":\"header\"";
+
+// Lines a batch holds: enough to keep every thread busy, few enough that
+// the batch stays small beside the run.
+constexpr size_t kBatchLines = 16384;
+constexpr size_t kBatchBytes = size_t{16} << 20;
+
+}  // namespace
+
+RunLog ReadRunLog(int fd, const std::string& name, GameLines keep, size_t lineLimit)
+{
+    // Line by line, each bounded, in batches: a long run's file need not
+    // fit in memory, and a file that is no run file is refused within the
+    // limit.
     LineReader reader(fd, lineLimit);
     RunLog log;
     uint64_t at = 0;
@@ -317,193 +413,92 @@ RunLog ReadRunLog(int fd, const std::string& name, bool keepLines, size_t lineLi
     auto refuse = [&](const std::string& why) {
         throw std::runtime_error(name + ":" + std::to_string(lineNumber) + ": " + why);
     };
-    std::string line;
-    for (bool whole = true;;) {
-        ++lineNumber;
-        try {
-            if (!reader.Next(line, whole))
-                break;
-        } catch (const std::exception& e) {
-            refuse(e.what());
-        }
-        Json j;
-        bool parsed = false;
-        try {
-            if (NestedTooDeep(line))
-                throw std::runtime_error("nested more than " + std::to_string(kMaxNesting) + " levels deep");
-            j = Json::parse(line);
-            parsed = true;
-            if (!j.is_object())
-                throw std::runtime_error("not a record");
-            const std::string type = TypedField(j, "type", Json::value_t::string, "text").get<std::string>();
-            if (lineNumber == 1 && type != "header")
-                throw std::runtime_error("no header");
-            if (type == "header") {
-                if (lineNumber != 1)
-                    throw std::runtime_error("a second header");
-                CheckHeader(j);
-                log.header = j;
-            } else if (type == "game") {
-                log.games.push_back(ParseGameLine(j, static_cast<int>(log.header.at("contestants").size())));
-                if (keepLines)
-                    log.lines.push_back(j);
-            } else if (type == "summary") {
-                log.seconds = SecondsField(j, "seconds");
-                log.threads = j.contains("threads") ? static_cast<int>(IntegerField(j, "threads", 0, kIntMax)) : 0;
-                log.endTime = TimeField(j, "endTime");
-            } else {
-                throw std::runtime_error("unknown record type " + JsonText(j.at("type")));
-            }
-        } catch (const std::exception& e) {
-            // A line cut short by a killed run: only ever the last one. A
-            // header cut short leaves no run to resume.
-            if (!whole && lineNumber > 1) {
-                log.tornTail = true;
+    const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
+    int contestants = 0;
+    std::vector<Line> batch;
+    std::vector<Record> records;
+    for (bool ended = false; !ended;) {
+        // The header alone first: the game lines are checked against it.
+        batch.clear();
+        size_t bytes = 0;
+        std::string readError;  // of the line after the batch
+        const size_t most = lineNumber == 0 ? 1 : kBatchLines;
+        while (batch.size() < most && bytes < kBatchBytes) {
+            Line line;
+            try {
+                if (!reader.Next(line.text, line.whole)) {
+                    ended = true;
+                    break;
+                }
+            } catch (const std::exception& e) {
+                readError = e.what();
                 break;
             }
-            refuse(lineNumber == 1 && !whole && !parsed ? std::string("the header line is cut short: ") + e.what()
-                                                        : e.what());
-        }
-        if (!whole) {
-            if (lineNumber == 1) {
-                // The header whole but for its end: kept, and ended by
-                // whoever appends to the file.
-                log.completeBytes = line.size();
-                log.headerUnended = true;
+            bytes += line.text.size();
+            const bool last = !line.whole;
+            batch.push_back(std::move(line));
+            if (last) {
+                ended = true;
                 break;
             }
-            // A last line whole but for its end: still torn, replayed.
-            if (j.at("type") == "game") {
-                log.games.pop_back();
-                if (keepLines)
-                    log.lines.pop_back();
-            }
-            log.tornTail = true;
-            break;
         }
-        at += line.size() + 1;
-        log.completeBytes = at;
+        ReadRecords(batch, lineNumber + 1, contestants, keep == GameLines::Json, records, threads);
+        for (size_t i = 0; i < batch.size(); ++i) {
+            ++lineNumber;
+            const Line& line = batch[i];
+            Record& r = records[i];
+            if (r.refused) {
+                // A line cut short by a killed run: only ever the last one. A
+                // header cut short leaves no run to resume.
+                if (!line.whole && lineNumber > 1) {
+                    log.tornTail = true;
+                    return log;
+                }
+                if (lineNumber == 1 && !r.headerType) {
+                    if (!line.whole && !r.parsed && line.text.rfind(kHeaderStart, 0) == 0)
+                        refuse("the header line is cut short: " + r.error);
+                    refuse("not an arena run file (" + r.error + ")");
+                }
+                refuse(r.error);
+            }
+            if (r.type == Record::Header) {
+                log.header = std::move(r.j);
+                contestants = static_cast<int>(log.header.at("contestants").size());
+            } else if (r.type == Record::Summary) {
+                log.seconds = r.seconds;
+                log.threads = r.threads;
+                log.endTime = r.endTime;
+            }
+            if (!line.whole) {
+                if (lineNumber == 1) {
+                    // The header whole but for its end: kept, and ended by
+                    // whoever appends to the file.
+                    log.completeBytes = line.text.size();
+                    log.headerUnended = true;
+                } else {
+                    // A last line whole but for its end: still torn, replayed.
+                    log.tornTail = true;
+                }
+                return log;
+            }
+            if (r.type == Record::Game) {
+                log.games.push_back(r.game);
+                if (keep == GameLines::Json)
+                    log.lines.push_back(std::move(r.j));
+                else if (keep == GameLines::Text)
+                    log.texts.push_back(line.text);
+            }
+            at += line.text.size() + 1;
+            log.completeBytes = at;
+        }
+        if (!readError.empty()) {
+            ++lineNumber;
+            refuse(readError);
+        }
     }
     if (log.header.is_null())
         throw std::runtime_error(name + ": no header line");
     return log;
-}
-
-namespace {
-
-// Seeds as [first, last] ranges, for the missing ones of a big run.
-Json Ranges(const std::vector<long long>& sortedSeeds)
-{
-    Json out = Json::array();
-    for (size_t i = 0; i < sortedSeeds.size();) {
-        size_t j = i;
-        while (j + 1 < sortedSeeds.size() && sortedSeeds[j + 1] == sortedSeeds[j] + 1)
-            ++j;
-        out.push_back({sortedSeeds[i], sortedSeeds[j]});
-        i = j + 1;
-    }
-    return out;
-}
-
-}  // namespace
-
-Json Summarise(const Json& header, std::vector<GameLine> games, const std::vector<SeedRange>& expected,
-               const Json& timing)
-{
-    const Json& contestants = header.at("contestants");
-    const int n = static_cast<int>(contestants.size());
-    std::sort(games.begin(), games.end(), [](const GameLine& a, const GameLine& b) {
-        return a.contestant != b.contestant ? a.contestant < b.contestant : a.seed < b.seed;
-    });
-    std::vector<std::map<long long, const GameLine*>> bySeed(static_cast<size_t>(n));
-    for (const GameLine& g : games)
-        if (g.contestant >= 0 && g.contestant < n)
-            bySeed[static_cast<size_t>(g.contestant)][g.seed] = &g;
-
-    std::vector<long long> missing;
-    for (const SeedRange& r : expected)
-        for (long long s = r.first; s <= r.last; ++s)
-            for (int c = 0; c < n; ++c)
-                if (!bySeed[static_cast<size_t>(c)].count(s)) {
-                    missing.push_back(s);
-                    break;
-                }
-    std::sort(missing.begin(), missing.end());
-
-    Json summary;
-    summary["type"] = "summary";
-    summary["complete"] = missing.empty();
-    summary["missingSeeds"] = Ranges(missing);
-    for (auto it = timing.begin(); it != timing.end(); ++it)
-        summary[it.key()] = it.value();
-    double cpuSeconds = 0;
-    for (const GameLine& g : games)
-        cpuSeconds += g.cpuSeconds;
-    summary["cpuSeconds"] = cpuSeconds;
-    summary["evaluators"] = Json::array();
-    std::vector<std::vector<double>> lines(static_cast<size_t>(n));
-    for (int c = 0; c < n; ++c) {
-        std::vector<int> sorted;
-        long long placements = 0;
-        int over = 0;
-        double cpu = 0;
-        for (const auto& [seed, g] : bySeed[static_cast<size_t>(c)]) {
-            lines[static_cast<size_t>(c)].push_back(g->lines);
-            sorted.push_back(g->lines);
-            placements += g->placements;
-            over += g->gameOver;
-            cpu += g->cpuSeconds;
-        }
-        std::sort(sorted.begin(), sorted.end());
-        const size_t k = sorted.size();
-        const Spread s = Describe(lines[static_cast<size_t>(c)]);
-        Json e;
-        e["contestant"] = c;
-        for (auto it = contestants[static_cast<size_t>(c)].begin(); it != contestants[static_cast<size_t>(c)].end();
-             ++it)
-            e[it.key()] = it.value();
-        e["games"] = static_cast<int>(k);
-        e["meanLines"] = k ? s.mean : 0;
-        e["stdDevLines"] = s.stdDev;
-        e["ci95Low"] = s.ciLow;
-        e["ci95High"] = s.ciHigh;
-        e["medianLines"] = !k ? 0 : k % 2 ? sorted[k / 2] : (0.0 + sorted[k / 2 - 1] + sorted[k / 2]) / 2;
-        e["minLines"] = k ? sorted.front() : 0;
-        e["maxLines"] = k ? sorted.back() : 0;
-        e["gameOverShare"] = k ? static_cast<double>(over) / k : 0;
-        e["stoppedByLimit"] = static_cast<int>(k) - over;
-        e["meanPlacements"] = k ? static_cast<double>(placements) / k : 0;
-        // From the CPU time the games took, so threads shared with other
-        // contestants' games do not count against it.
-        e["placementsPerSecond"] = cpu > 0 ? placements / cpu : 0;
-        summary["evaluators"].push_back(e);
-    }
-    summary["comparisons"] = Json::array();
-    for (int a = 0; a < n; ++a)
-        for (int b = a + 1; b < n; ++b) {
-            std::vector<double> la, lb;
-            for (const auto& [seed, g] : bySeed[static_cast<size_t>(a)]) {
-                const auto other = bySeed[static_cast<size_t>(b)].find(seed);
-                if (other == bySeed[static_cast<size_t>(b)].end())
-                    continue;
-                la.push_back(g->lines);
-                lb.push_back(other->second->lines);
-            }
-            const PairedComparison p = ComparePaired(la, lb);
-            Json c;
-            c["a"] = a;
-            c["b"] = b;
-            c["pairs"] = p.pairs;
-            c["meanDifference"] = p.pairs ? p.difference.mean : 0;
-            c["ci95Low"] = p.difference.ciLow;
-            c["ci95High"] = p.difference.ciHigh;
-            c["wins"] = p.wins;
-            c["losses"] = p.losses;
-            c["ties"] = p.ties;
-            c["verdict"] = VerdictText(p.verdict);
-            summary["comparisons"].push_back(c);
-        }
-    return summary;
 }
 
 namespace {

@@ -64,10 +64,14 @@ struct GameLine {
 // `contestants` contestants; throws std::runtime_error saying which is wrong.
 GameLine ParseGameLine(const Json& line, int contestants);
 
+// What a reader keeps of each game line besides its GameLine.
+enum class GameLines { Values, Json, Text };
+
 struct RunLog {
     Json header;
     std::vector<GameLine> games;  // in file order
-    std::vector<Json> lines;      // the game lines in full, when asked for
+    std::vector<Json> lines;      // the game lines in full, with GameLines::Json
+    std::vector<std::string> texts;  // the game lines as written, with GameLines::Text
     double seconds = 0;           // of the last summary line, 0 without one
     int threads = 0;
     std::string endTime;          // of the last summary line, empty without one
@@ -85,17 +89,12 @@ inline constexpr size_t kRunLineLimit = 1 << 20;
 
 // Reads a run file, which must be a regular file; throws std::runtime_error
 // naming the file and line for anything but a torn last line: a value of
-// the wrong type or out of its range, a line past kRunLineLimit.
-RunLog ReadRunLog(const std::string& path, bool keepLines = false);
+// the wrong type or out of its range, a line past kRunLineLimit. A long
+// run's lines are parsed on several threads.
+RunLog ReadRunLog(const std::string& path, GameLines keep = GameLines::Values);
 // The same from an open descriptor's current offset; name is for messages.
-RunLog ReadRunLog(int fd, const std::string& name, bool keepLines = false, size_t lineLimit = kRunLineLimit);
-
-// The summary object of the games of one run (any order); `expected` are
-// the seeds every contestant should have played. `timing` goes in front of
-// the statistics: the arena's threads, seconds and times, merge's own; the
-// CPU time of all the games, "cpuSeconds", follows it.
-Json Summarise(const Json& header, std::vector<GameLine> games, const std::vector<SeedRange>& expected,
-               const Json& timing);
+RunLog ReadRunLog(int fd, const std::string& name, GameLines keep = GameLines::Values,
+                  size_t lineLimit = kRunLineLimit);
 
 // The summary as the arena's table.
 std::string FormatTable(const Json& header, const Json& summary);

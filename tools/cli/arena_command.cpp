@@ -22,6 +22,9 @@
 #include "ai/plugins.h"
 #include "kravona/version.h"
 #include "lab/arena_log.h"
+#include "lab/game_queue.h"
+#include "lab/run_reader.h"
+#include "lab/run_summary.h"
 #include "lab/safe_files.h"
 #include "tools/cli/cli_options.h"
 #include "tools/cli/commands.h"
@@ -217,34 +220,33 @@ int RunArena(ArenaArgs& a)
     FileDescriptor output;
     int out = -1;  // where the lines go: output's descriptor or standard output
     if (!a.resume.empty()) {
-        RunLog log;
+        RunOpened opened;
         try {
             // Read and appended to through one descriptor: the file resumed is the file that was read.
             output = OpenRegularFile(a.resume, O_RDWR | O_APPEND);
-            log = ReadRunLog(output.get(), a.resume, a.json);
+            opened = ReadRun(output.get(), a.resume, a.json ? GameLines::Json : GameLines::Values);
         } catch (const std::exception& e) {
             throw UsageError(std::string("--resume: ") + e.what());
         }
+        if (!opened.Ok())
+            throw UsageError("--resume: " + opened.error);
+        const ArenaRun& log = opened.run;
+        const RunPart& file = log.parts.front();
         resumedHeader = log.header;
         const std::string why = HeaderMismatch(header, log.header, true, "these options", "the file");
         if (!why.empty())
             throw UsageError("--resume: " + a.resume + " was written with other options: " + why);
         for (size_t i = 0; i < log.games.size(); ++i) {
             const GameLine& g = log.games[i];
-            if (g.seed < part.first || g.seed > part.last || g.contestant < 0 ||
-                g.contestant >= static_cast<int>(contestants.size()))
-                throw UsageError("--resume: " + a.resume + " holds a game of seed " + std::to_string(g.seed) +
-                                 " outside the run");
-            if (!done.insert({g.contestant, g.seed}).second)
-                throw UsageError("--resume: " + a.resume + " holds seed " + std::to_string(g.seed) + " twice");
+            done.insert({g.contestant, g.seed});
             games.push_back(g);
             if (a.json)
                 full.push_back(log.lines[i]);
         }
         // Cut a torn last line and end a header that lacks its end, so that
         // new lines start on a line of their own.
-        if (ftruncate(output.get(), static_cast<off_t>(log.completeBytes)) != 0 ||
-            (log.headerUnended && !WriteWhole(output.get(), "\n")))
+        if (ftruncate(output.get(), static_cast<off_t>(file.completeBytes)) != 0 ||
+            (file.headerUnended && !WriteWhole(output.get(), "\n")))
             throw UsageError("--resume: " + a.resume + " cannot be written: " + std::strerror(errno));
         out = output.get();
     } else if (a.jsonl == "-") {
@@ -275,18 +277,7 @@ int RunArena(ArenaArgs& a)
     if (a.resume.empty())
         emit(header);
 
-    // One queue for all threads, seed by seed, every contestant on each seed,
-    // so no thread waits for the others between contestants and a stopped run
-    // leaves the contestants with nearly the same seeds.
-    struct Game {
-        int contestant;
-        long long seed;
-    };
-    std::vector<Game> queue;
-    for (long long s = part.first; s <= part.last; ++s)
-        for (int c = 0; c < static_cast<int>(contestants.size()); ++c)
-            if (!done.count({c, s}))
-                queue.push_back({c, s});
+    const std::vector<QueuedGame> queue = GameQueue(part, static_cast<int>(contestants.size()), done);
 
     const bool showProgress = isatty(STDERR_FILENO);
     const int total = static_cast<int>(queue.size());
@@ -300,7 +291,7 @@ int RunArena(ArenaArgs& a)
     auto elapsed = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(); };
     auto worker = [&] {
         for (size_t i; (i = next.fetch_add(1)) < queue.size() && !StopRequested() && !failed && !writeBroken;) {
-            const Game game = queue[i];
+            const QueuedGame game = queue[i];
             PlayOptions options;
             options.seed = static_cast<uint32_t>(game.seed);
             options.pieces = a.pieces;

@@ -1,13 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <cmath>
-#include <cstdio>
-#include <map>
 #include <memory>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "lab/arena_log.h"
+#include "lab/run_reader.h"
+#include "lab/run_summary.h"
 #include "tools/cli/cli_options.h"
 #include "tools/cli/commands.h"
 #include "tools/cli/result_output.h"
@@ -21,64 +20,34 @@ struct MergeArgs {
 
 int RunMerge(const MergeArgs& a)
 {
-    std::vector<RunLog> logs;
-    for (const std::string& file : a.files) {
-        try {
-            logs.push_back(ReadRunLog(file));
-        } catch (const std::exception& e) {
-            throw UsageError(e.what());
-        }
-    }
-    const Json& first = logs.front().header;
-    std::vector<GameLine> games;
-    std::map<std::pair<int, long long>, size_t> seen;  // (contestant, seed) -> file
+    const RunOpened opened = OpenRun(a.files);
+    if (!opened.Ok())
+        throw UsageError(opened.error);
+    const ArenaRun& run = opened.run;
+    const Json& first = run.header;
     // The wall time of the whole: from the first part's start to the last one's end.
     std::string firstStart, lastEnd;
     double startAt = std::nan(""), endAt = std::nan("");
-    for (size_t i = 0; i < logs.size(); ++i) {
-        const RunLog& log = logs[i];
-        const std::string why = HeaderMismatch(first, log.header, false, a.files[0], a.files[i]);
-        if (!why.empty())
-            throw UsageError(a.files[i] + " is not part of the run of " + a.files[0] + ": " + why);
-        const SeedRange shard = ShardRange(log.header);
-        for (size_t j = 0; j < i; ++j) {
-            const SeedRange other = ShardRange(logs[j].header);
-            if (shard.first <= other.last && other.first <= shard.last)
-                throw UsageError(a.files[i] + " and " + a.files[j] + " overlap: seeds " +
-                                 std::to_string(std::max(shard.first, other.first)) + ".." +
-                                 std::to_string(std::min(shard.last, other.last)) + " are in both");
-        }
-        const int contestants = static_cast<int>(log.header.at("contestants").size());
-        for (const GameLine& g : log.games) {
-            if (g.seed < shard.first || g.seed > shard.last || g.contestant < 0 || g.contestant >= contestants)
-                throw UsageError(a.files[i] + ": a game of seed " + std::to_string(g.seed) + " outside its part " +
-                                 std::to_string(shard.first) + ".." + std::to_string(shard.last));
-            const auto [at, fresh] = seen.emplace(std::make_pair(g.contestant, g.seed), i);
-            if (!fresh)
-                throw UsageError(a.files[i] + ": seed " + std::to_string(g.seed) + " of evaluator " +
-                                 std::to_string(g.contestant) + " is there twice" +
-                                 (at->second == i ? "" : " (also in " + a.files[at->second] + ")"));
-            games.push_back(g);
-        }
-        const double start = TimestampSeconds(log.header.value("startTime", "")), end = TimestampSeconds(log.endTime);
+    for (const RunPart& part : run.parts) {
+        const double start = TimestampSeconds(part.startTime), end = TimestampSeconds(part.endTime);
         if (!std::isnan(start) && !(start >= startAt)) {
             startAt = start;
-            firstStart = log.header["startTime"].get<std::string>();
+            firstStart = part.startTime;
         }
         if (!std::isnan(end) && !(end <= endAt)) {
             endAt = end;
-            lastEnd = log.endTime;
+            lastEnd = part.endTime;
         }
     }
     Json timing;
-    timing["parts"] = static_cast<int>(logs.size());
+    timing["parts"] = static_cast<int>(run.parts.size());
     if (!firstStart.empty())
         timing["startTime"] = firstStart;
     if (!lastEnd.empty())
         timing["endTime"] = lastEnd;
     if (!firstStart.empty() && !lastEnd.empty())
         timing["firstStartToLastEndSeconds"] = endAt - startAt;
-    const Json summary = Summarise(first, games, {WholeRange(first)}, timing);
+    const Json summary = SummaryRecord(first, run.figures, timing);
     // The table describes the merged run: all of its seeds, not the first file's part.
     Json whole = first;
     const SeedRange seeds = WholeRange(first);

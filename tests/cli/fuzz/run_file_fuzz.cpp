@@ -13,6 +13,7 @@
 #include <string>
 
 #include "lab/arena_log.h"
+#include "lab/run_summary.h"
 
 namespace {
 
@@ -28,7 +29,7 @@ bool Read(int fd, bool keepLines, size_t limit, RunLog& log)
 {
     Check(lseek(fd, 0, SEEK_SET) == 0);
     try {
-        log = ReadRunLog(fd, "run", keepLines, limit);
+        log = ReadRunLog(fd, "run", keepLines ? GameLines::Json : GameLines::Values, limit);
         return true;
     } catch (const std::exception& e) {
         const std::string why = e.what();
