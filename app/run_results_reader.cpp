@@ -12,6 +12,7 @@
 #include <QJsonObject>
 
 #include "lab/arena_log.h"
+#include "lab/run_summary.h"
 
 namespace {
 
