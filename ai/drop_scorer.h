@@ -6,6 +6,7 @@
 
 #include "ai/column_eval.h"
 #include "ai/column_grid.h"
+#include "ai/drop_scorer_base.h"
 #include "ai/score_terms.h"
 
 // Scores the drops of the next piece onto one board left by a first
@@ -28,101 +29,11 @@
 // Bound would give, at a fraction of their cost. It returns false (and the
 // caller takes the long way) when a locked piece filled a hole.
 
-// The columns a resting piece changes: their new heights and topmost holes,
-// and the cells it newly covers without filling (the standard evaluator counts
-// holes per row).
-struct RaisedColumns {
-    int32_t first, last;  // board columns
-    int32_t height[4];
-    int32_t hole[4];
-    uint64_t covered[4];
-};
 
-namespace drop_scorer {
 
-using namespace score_terms;
-
-// A piece rests on top of the stacks of its columns, its cells in a column
-// contiguous; below its lowest cell lie the cells it now covers.
-template <int32_t K>
-inline void Raise(const PieceColumns& piece, int32_t column, int32_t row, int32_t lastRow, const int32_t* height,
-                  const int32_t* hole, RaisedColumns& out)
-{
-    out.first = column + piece.first;
-    out.last = out.first + K - 1;
-    for (int32_t k = 0; k < K; ++k) {
-        const int32_t j = piece.first + k;
-        const int32_t c = column + j;
-        const int32_t bottom = lastRow + 1 - (row + piece.bottom[j]);
-        out.height[k] = lastRow + 1 - (row + piece.top[j]);
-        out.hole[k] = bottom - 1 > height[c] ? bottom - 1 : hole[c];
-        out.covered[k] = ((uint64_t{1} << (bottom - 1)) - 1) & ~((uint64_t{1} << height[c]) - 1);
-    }
-}
-
-template <typename Term>
-inline void PrefixSums(int32_t* sums, int32_t from, int32_t to, int32_t width, Term term)
-{
-    sums[0] = 0;
-    for (int32_t x = 0; x < width; ++x)
-        sums[x + 1] = sums[x] + (x >= from && x <= to ? term(x) : 0);
-}
-
-inline int32_t RangeSum(const int32_t* sums, int32_t from, int32_t to)
-{
-    return to < from ? 0 : sums[to + 1] - sums[from];
-}
-
-// A term's changes over a short run of columns, summed over any range of them.
-struct TermChanges {
-    int32_t from = 0, to = -1;
-    int32_t sums[kGridCols + 1];  // sums[i]: the changes of columns from to from + i - 1
-
-    template <typename Change>
-    void Over(int32_t lo, int32_t hi, Change change)
-    {
-        from = lo;
-        to = hi;
-        sums[0] = 0;
-        for (int32_t x = lo; x <= hi; ++x)
-            sums[x - lo + 1] = sums[x - lo] + change(x);
-    }
-    int32_t Total() const { return to < from ? 0 : sums[to - from + 1]; }
-    int32_t In(int32_t lo, int32_t hi) const
-    {
-        lo = lo > from ? lo : from;
-        hi = hi < to ? hi : to;
-        return hi < lo ? 0 : sums[hi - from + 1] - sums[lo - from];
-    }
-};
-
-// The best of a value over the windows before and from each one, 0 at the least.
-struct WindowMaxima {
-    int32_t before[kGridCols + 2], from[kGridCols + 2];
-
-    // Windows lo to hi count; the others have no value.
-    template <typename Value>
-    void Of(int32_t windows, int32_t lo, int32_t hi, Value value)
-    {
-        before[0] = 0;
-        for (int32_t f = 0; f < windows; ++f)
-            before[f + 1] = f >= lo && f <= hi ? Max(before[f], value(f)) : before[f];
-        from[windows] = from[windows + 1] = 0;
-        for (int32_t f = windows - 1; f >= 0; --f)
-            from[f] = f >= lo && f <= hi ? Max(from[f + 1], value(f)) : from[f + 1];
-    }
-};
-
-}  // namespace drop_scorer
-
-class StandardDropScorer {
+class StandardDropScorer : public DropScorer<StandardDropScorer> {
 public:
     void Prepare(const ColumnGrid& base, const GridShape& shape, int32_t firstCleared, int32_t lowestHeight);
-    void PrepareBound(const ColumnGrid& base, const GridShape& shape, int32_t firstCleared, int32_t lowestHeight)
-    {
-        Prepare(base, shape, firstCleared, lowestHeight);
-    }
-    int32_t Score(const PieceColumns& piece, int32_t column, int32_t row, int32_t toBeat);
     int32_t Bound(int32_t widest) const;
     void PrepareLive(const ColumnGrid& live, const GridShape& shape, int32_t lowestHeight, int32_t widest);
     bool BoundAfterLock(const ColumnGrid& after, int32_t first, int32_t last, int32_t& bound) const;
@@ -134,6 +45,7 @@ public:
     }
 
 private:
+    friend class DropScorer<StandardDropScorer>;
     template <int32_t K>
     int32_t ScoreOfWidth(const PieceColumns& piece, int32_t column, int32_t row, int32_t toBeat);
     // What Bound takes off a window of the next piece's columns: its column, pair and triple terms.
@@ -158,11 +70,10 @@ private:
 };
 
 template <bool Attack>
-class OrvaneDropScorer {
+class OrvaneDropScorer : public DropScorer<OrvaneDropScorer<Attack>> {
 public:
     void Prepare(const ColumnGrid& base, const GridShape& shape, int32_t firstCleared, int32_t lowestHeight);
     void PrepareBound(const ColumnGrid& base, const GridShape& shape, int32_t firstCleared, int32_t lowestHeight);
-    int32_t Score(const PieceColumns& piece, int32_t column, int32_t row, int32_t toBeat);
     int32_t Bound(int32_t widest) const;
     void PrepareLive(const ColumnGrid& live, const GridShape& shape, int32_t lowestHeight, int32_t widest);
     bool BoundAfterLock(const ColumnGrid& after, int32_t first, int32_t last, int32_t& bound) const;
@@ -173,6 +84,7 @@ public:
     }
 
 private:
+    friend class DropScorer<OrvaneDropScorer<Attack>>;
     void PrepareRest();
     static constexpr int32_t kBumpWeight = Attack ? 66 : 88;
     // What Bound can win back on a window of the next piece's columns, the walls left out.
@@ -230,17 +142,6 @@ inline void StandardDropScorer::Prepare(const ColumnGrid& base, const GridShape&
     PrefixSums(pairSums_, 1, width_ - 1, width_, [&](int32_t x) { return StandardPair(height_, x, width_); });
     PrefixSums(tripleSums_, 1, width_ - 2, width_, [&](int32_t x) { return StandardTriple(height_, x); });
     terms_ = columnSums_[width_] + pairSums_[width_] + tripleSums_[width_];
-}
-
-inline int32_t StandardDropScorer::Score(const PieceColumns& piece, int32_t column, int32_t row, int32_t toBeat)
-{
-    assert(column + piece.first >= 0 && column + piece.last < width_);
-    switch (piece.last - piece.first) {
-    case 0: return ScoreOfWidth<1>(piece, column, row, toBeat);
-    case 1: return ScoreOfWidth<2>(piece, column, row, toBeat);
-    case 2: return ScoreOfWidth<3>(piece, column, row, toBeat);
-    default: return ScoreOfWidth<4>(piece, column, row, toBeat);
-    }
 }
 
 inline int32_t StandardDropScorer::Removed(int32_t f, int32_t l) const
@@ -459,18 +360,6 @@ inline void OrvaneDropScorer<Attack>::PrepareRest()
     for (int32_t v = 1; v <= tallest_; ++v) {
         countUpTo_[v] += countUpTo_[v - 1];
         sumUpTo_[v] += sumUpTo_[v - 1];
-    }
-}
-
-template <bool Attack>
-inline int32_t OrvaneDropScorer<Attack>::Score(const PieceColumns& piece, int32_t column, int32_t row, int32_t toBeat)
-{
-    assert(column + piece.first >= 0 && column + piece.last < width_);
-    switch (piece.last - piece.first) {
-    case 0: return ScoreOfWidth<1>(piece, column, row, toBeat);
-    case 1: return ScoreOfWidth<2>(piece, column, row, toBeat);
-    case 2: return ScoreOfWidth<3>(piece, column, row, toBeat);
-    default: return ScoreOfWidth<4>(piece, column, row, toBeat);
     }
 }
 
@@ -737,3 +626,8 @@ inline int32_t OrvaneDropScorer<Attack>::ScoreOfWidth(const PieceColumns& piece,
     return OrvaneScore<Attack>(t, w, firstCleared_, 0);
 }
 
+// The drop scorers of the built-in evaluators, in the order of their kinds
+// (the rows of the evaluator table).
+template <typename... Scorers>
+struct DropScorers {};
+using BuiltInDropScorers = DropScorers<StandardDropScorer, OrvaneDropScorer<false>, OrvaneDropScorer<true>>;

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "ai/column_grid.h"
+#include "ai/drop_scorer_base.h"
 #include "ai/linear_evaluator.h"
 
 // The drop scorer of the linear evaluator (see drop_scorer.h for the
@@ -18,7 +19,7 @@
 // the stacks, so each feature moves by a bounded amount); the score is
 // monotonic in each feature along its weight's sign, so the score of those
 // ends bounds every drop's.
-class LinearDropScorer {
+class LinearDropScorer : public DropScorer<LinearDropScorer> {
 public:
     explicit LinearDropScorer(const LinearEvaluator& evaluator) : evaluator_(evaluator)
     {
@@ -27,11 +28,6 @@ public:
     }
 
     void Prepare(const ColumnGrid& base, const GridShape& shape, int32_t firstCleared, int32_t lowestHeight);
-    void PrepareBound(const ColumnGrid& base, const GridShape& shape, int32_t firstCleared, int32_t lowestHeight)
-    {
-        Prepare(base, shape, firstCleared, lowestHeight);
-    }
-    int32_t Score(const PieceColumns& piece, int32_t column, int32_t row, int32_t toBeat);
     int32_t Bound(int32_t widest) const;
     // The evaluator's score of a whole board, for the drops that clear rows.
     int32_t Whole(const ColumnGrid& grid, const GridShape& shape, int32_t firstCleared, int32_t secondCleared,
@@ -42,6 +38,7 @@ public:
     }
 
 private:
+    friend class DropScorer<LinearDropScorer>;
     // A column's own terms.
     struct Column {
         int32_t height, holes, depth, transitions;
@@ -73,9 +70,10 @@ private:
     {
         return CumulativeDepth(~col & left & right & field_ & ~((uint64_t{1} << height) - 1));
     }
-    static int32_t Range(const int32_t* sums, int32_t from, int32_t to) { return to < from ? 0 : sums[to + 1] - sums[from]; }
+    static int32_t Range(const int32_t* sums, int32_t from, int32_t to) { return drop_scorer::RangeSum(sums, from, to); }
+    // Exact whatever the bar.
     template <int32_t K>
-    int32_t ScoreOfWidth(const PieceColumns& piece, int32_t column, int32_t row);
+    int32_t ScoreOfWidth(const PieceColumns& piece, int32_t column, int32_t row, int32_t toBeat);
 
     const LinearEvaluator& evaluator_;
     bool upper_[kLinearFeatureCount];
@@ -150,19 +148,8 @@ inline void LinearDropScorer::Prepare(const ColumnGrid& base, const GridShape& s
     rowsWithHoles_ = Count(holesBefore_[w]);
 }
 
-inline int32_t LinearDropScorer::Score(const PieceColumns& piece, int32_t column, int32_t row, int32_t)
-{
-    assert(column + piece.first >= 0 && column + piece.last < width_);
-    switch (piece.last - piece.first) {
-    case 0: return ScoreOfWidth<1>(piece, column, row);
-    case 1: return ScoreOfWidth<2>(piece, column, row);
-    case 2: return ScoreOfWidth<3>(piece, column, row);
-    default: return ScoreOfWidth<4>(piece, column, row);
-    }
-}
-
 template <int32_t K>
-inline int32_t LinearDropScorer::ScoreOfWidth(const PieceColumns& piece, int32_t column, int32_t row)
+inline int32_t LinearDropScorer::ScoreOfWidth(const PieceColumns& piece, int32_t column, int32_t row, int32_t)
 {
     const int32_t w = width_, f = column + piece.first, l = f + K - 1;
     const int32_t shift = lastRow_ - 3 - row;

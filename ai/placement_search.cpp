@@ -204,19 +204,7 @@ public:
             LinearDropScorer scorer(*linear);
             return RunBestFirst(scorer);
         }
-        switch (kind_) {
-        case EvaluatorKind::kOrvane: {
-            OrvaneDropScorer<false> scorer;
-            return RunBestFirst(scorer);
-        }
-        case EvaluatorKind::kOrvaneAttack: {
-            OrvaneDropScorer<true> scorer;
-            return RunBestFirst(scorer);
-        }
-        case EvaluatorKind::kStandard: break;
-        }
-        StandardDropScorer scorer;
-        return RunBestFirst(scorer);
+        return RunBuiltIn(BuiltInDropScorers{});
     }
 
     MovePlan RunPlugin()
@@ -234,6 +222,23 @@ public:
     }
 
 private:
+    // The drop scorer of the kind, searched best first.
+    template <typename... Scorers>
+    MovePlan RunBuiltIn(DropScorers<Scorers...>)
+    {
+        static_assert(sizeof...(Scorers) == kEvaluatorKinds, "one drop scorer for each row of the evaluator table");
+        MovePlan plan{0, 0};
+        int32_t k = 0;
+        const auto run = [&]<typename Scorer>() {
+            if (k++ == static_cast<int32_t>(kind_)) {
+                Scorer scorer;
+                plan = RunBestFirst(scorer);
+            }
+        };
+        (run.template operator()<Scorers>(), ...);
+        return plan;
+    }
+
     // ---- every pair in the board's order
 
     // Scores for the in-order search. Base is called once for every board a

@@ -1,0 +1,121 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+#include <cassert>
+#include <cstdint>
+
+#include "ai/column_grid.h"
+#include "ai/score_terms.h"
+
+// What every drop scorer shares (see drop_scorer.h for their contract): the
+// switch from a piece's width to a scorer's loops of that width, and the
+// range sums, prefix sums and window maxima their terms are kept in. A scorer
+// derives from DropScorer<Itself>, declares it a friend and gives Prepare,
+// ScoreOfWidth<K> (K = 1 to 4 columns), Bound and Whole; PrepareBound is
+// Prepare unless the scorer's bound needs less. The evaluator it scores
+// takes one row in the search's table of drop scorers (placement_search.cpp).
+template <typename Scorer>
+class DropScorer {
+public:
+    int32_t Score(const PieceColumns& piece, int32_t column, int32_t row, int32_t toBeat)
+    {
+        Scorer& self = static_cast<Scorer&>(*this);
+        assert(column + piece.first >= 0 && column + piece.last < self.width_);
+        switch (piece.last - piece.first) {
+        case 0: return self.template ScoreOfWidth<1>(piece, column, row, toBeat);
+        case 1: return self.template ScoreOfWidth<2>(piece, column, row, toBeat);
+        case 2: return self.template ScoreOfWidth<3>(piece, column, row, toBeat);
+        default: return self.template ScoreOfWidth<4>(piece, column, row, toBeat);
+        }
+    }
+    void PrepareBound(const ColumnGrid& base, const GridShape& shape, int32_t firstCleared, int32_t lowestHeight)
+    {
+        static_cast<Scorer&>(*this).Prepare(base, shape, firstCleared, lowestHeight);
+    }
+};
+
+// The columns a resting piece changes: their new heights and topmost holes,
+// and the cells it newly covers without filling (the standard evaluator counts
+// holes per row).
+struct RaisedColumns {
+    int32_t first, last;  // board columns
+    int32_t height[4];
+    int32_t hole[4];
+    uint64_t covered[4];
+};
+
+namespace drop_scorer {
+
+using namespace score_terms;
+
+// A piece rests on top of the stacks of its columns, its cells in a column
+// contiguous; below its lowest cell lie the cells it now covers.
+template <int32_t K>
+inline void Raise(const PieceColumns& piece, int32_t column, int32_t row, int32_t lastRow, const int32_t* height,
+                  const int32_t* hole, RaisedColumns& out)
+{
+    out.first = column + piece.first;
+    out.last = out.first + K - 1;
+    for (int32_t k = 0; k < K; ++k) {
+        const int32_t j = piece.first + k;
+        const int32_t c = column + j;
+        const int32_t bottom = lastRow + 1 - (row + piece.bottom[j]);
+        out.height[k] = lastRow + 1 - (row + piece.top[j]);
+        out.hole[k] = bottom - 1 > height[c] ? bottom - 1 : hole[c];
+        out.covered[k] = ((uint64_t{1} << (bottom - 1)) - 1) & ~((uint64_t{1} << height[c]) - 1);
+    }
+}
+
+template <typename Term>
+inline void PrefixSums(int32_t* sums, int32_t from, int32_t to, int32_t width, Term term)
+{
+    sums[0] = 0;
+    for (int32_t x = 0; x < width; ++x)
+        sums[x + 1] = sums[x] + (x >= from && x <= to ? term(x) : 0);
+}
+
+inline int32_t RangeSum(const int32_t* sums, int32_t from, int32_t to)
+{
+    return to < from ? 0 : sums[to + 1] - sums[from];
+}
+
+// A term's changes over a short run of columns, summed over any range of them.
+struct TermChanges {
+    int32_t from = 0, to = -1;
+    int32_t sums[kGridCols + 1];  // sums[i]: the changes of columns from to from + i - 1
+
+    template <typename Change>
+    void Over(int32_t lo, int32_t hi, Change change)
+    {
+        from = lo;
+        to = hi;
+        sums[0] = 0;
+        for (int32_t x = lo; x <= hi; ++x)
+            sums[x - lo + 1] = sums[x - lo] + change(x);
+    }
+    int32_t Total() const { return to < from ? 0 : sums[to - from + 1]; }
+    int32_t In(int32_t lo, int32_t hi) const
+    {
+        lo = lo > from ? lo : from;
+        hi = hi < to ? hi : to;
+        return hi < lo ? 0 : sums[hi - from + 1] - sums[lo - from];
+    }
+};
+
+// The best of a value over the windows before and from each one, 0 at the least.
+struct WindowMaxima {
+    int32_t before[kGridCols + 2], from[kGridCols + 2];
+
+    // Windows lo to hi count; the others have no value.
+    template <typename Value>
+    void Of(int32_t windows, int32_t lo, int32_t hi, Value value)
+    {
+        before[0] = 0;
+        for (int32_t f = 0; f < windows; ++f)
+            before[f + 1] = f >= lo && f <= hi ? Max(before[f], value(f)) : before[f];
+        from[windows] = from[windows + 1] = 0;
+        for (int32_t f = windows - 1; f >= 0; --f)
+            from[f] = f >= lo && f <= hi ? Max(from[f + 1], value(f)) : from[f + 1];
+    }
+};
+
+}  // namespace drop_scorer
