@@ -209,6 +209,7 @@ public:
 
     MovePlan RunPlugin()
     {
+        krv::PrepareThreadForPlugins();
         PluginCells plugin{kind_, {live_}, {live_}};
         return RunInOrder(plugin);
     }
@@ -294,12 +295,22 @@ private:
         static constexpr bool kScoresDrops = true;
         EvaluatorKind kind;
         CellsOf first, cleared;
+        // Looked up once for the search's many calls.
+        const PluginSlot& slot = SelectedSlot(kind);
+        const int32_t width = theSettings.Width, height = theSettings.Height;
+
+        int32_t Evaluate(const CBoard& board, int32_t firstCleared, int32_t secondCleared, int32_t lowestHeight)
+        {
+            if (slot.loaded)
+                return CallPlugin(slot, board, width, height, firstCleared, secondCleared, lowestHeight);
+            return EvaluateSelected(kind, board, firstCleared, secondCleared, lowestHeight);
+        }
         void Base(const ColumnGrid& grid, const GridShape& shape) { first.Write(grid, shape); }
         int32_t Score(const ColumnGrid& after, const GridShape& shape, const PieceColumns& piece, int32_t column,
                       int32_t row, int32_t firstCleared, int32_t secondCleared, int32_t lowestHeight)
         {
             if (secondCleared != 0)
-                return EvaluateSelected(kind, cleared.Write(after, shape), firstCleared, secondCleared, lowestHeight);
+                return Evaluate(cleared.Write(after, shape), firstCleared, secondCleared, lowestHeight);
             CBoard& base = first.board;
             // Each cell gets its own value back: a piece that starts inside the
             // stack (a spawn point below the top row) locks where it stands, over
@@ -315,7 +326,7 @@ private:
                     ++n;
                 }
             }
-            const int32_t score = EvaluateSelected(kind, base, firstCleared, 0, lowestHeight);
+            const int32_t score = Evaluate(base, firstCleared, 0, lowestHeight);
             for (int32_t k = 0; k < n; ++k)
                 *cells[k] = old[k];
             return score;
@@ -329,7 +340,7 @@ private:
             // Read before the first store, which the compiler must assume may change them.
             const int32_t a = cells[0], b = cells[1], c = cells[2], d = cells[3];
             at[a] = at[b] = at[c] = at[d] = 1;
-            const int32_t score = EvaluateSelected(kind, first.board, firstCleared, 0, lowestHeight);
+            const int32_t score = Evaluate(first.board, firstCleared, 0, lowestHeight);
             at[a] = at[b] = at[c] = at[d] = 0;
             return score;
         }
@@ -651,10 +662,17 @@ private:
     // A piece from the spawn zone drops onto the stack and rests on top of its columns.
     int32_t RestingRow(const PieceColumns& p, int32_t column, const int32_t* heights) const
     {
-        int32_t rest = shape_.lastRow;
-        for (int32_t j = p.first; j <= p.last; ++j)
-            rest = std::min(rest, shape_.lastRow - heights[column + j] - p.bottom[j]);
-        return rest;
+        // Unrolled by the piece's width: the same width for every column of an orientation.
+        const int32_t* h = heights + column + p.first;
+        const int32_t* bottom = p.bottom + p.first;
+        int32_t top = h[0] + bottom[0];
+        switch (p.last - p.first) {
+        case 3: top = std::max(top, h[3] + bottom[3]); [[fallthrough]];
+        case 2: top = std::max(top, h[2] + bottom[2]); [[fallthrough]];
+        case 1: top = std::max(top, h[1] + bottom[1]); break;
+        default: break;
+        }
+        return shape_.lastRow - top;
     }
 
     bool Clears(const PieceColumns& p, int32_t column, int32_t rest, uint64_t completable, const uint32_t* rowMasks,

@@ -43,19 +43,6 @@ std::string AsOriginal(std::string text, const std::string& copy, const std::str
     return text;
 }
 
-// Plug-in code runs on this thread while it lives: a crash or an exit() in
-// it names `file`.
-class CallingPlugin {
-public:
-    explicit CallingPlugin(const char* file) : before_(krv::crashCulprit) { krv::crashCulprit = file; }
-    ~CallingPlugin() { krv::crashCulprit = before_; }
-    CallingPlugin(const CallingPlugin&) = delete;
-    CallingPlugin& operator=(const CallingPlugin&) = delete;
-
-private:
-    const char* before_;
-};
-
 }  // namespace
 
 bool LoadPlugin(PluginSlot& slot, const std::string& path, std::string* whyNot)
@@ -201,16 +188,19 @@ std::string EvaluatorName(EvaluatorKind kind)
     return slot.loaded ? PluginDisplayName(slot.name) : EvaluatorOf(kind).name;
 }
 
+const PluginSlot& SelectedSlot(EvaluatorKind kind)
+{
+    return (threadSlots ? threadSlots : PluginSlots)[static_cast<int32_t>(kind)];
+}
+
 int32_t EvaluateSelected(EvaluatorKind kind, const CBoard& board, int32_t firstCleared, int32_t secondCleared,
                          int32_t lowestHeight)
 {
-    const int32_t k = static_cast<int32_t>(kind);
-    const PluginSlot& slot = (threadSlots ? threadSlots : PluginSlots)[k];
+    const PluginSlot& slot = SelectedSlot(kind);
     if (slot.loaded) {
         krv::PrepareThreadForPlugins();
-        const CallingPlugin calling(slot.path);  // left again also when an exception comes through
-        return slot.evaluate(&board.grid[kSpawnRows][0], theSettings.Width, theSettings.Height, firstCleared,
-                             secondCleared, lowestHeight);
+        return CallPlugin(slot, board, theSettings.Width, theSettings.Height, firstCleared, secondCleared,
+                          lowestHeight);
     }
     return EvaluatorOf(kind).score(board, firstCleared, secondCleared, lowestHeight);
 }

@@ -8,6 +8,7 @@
 #include "engine/board.h"
 #include "engine/settings.h"
 #include "kravona/plugin.h"
+#include "platform/crash_note.h"
 
 // One evaluator kind's plug-in slot. Written only while plug-ins are loaded,
 // read-only afterwards.
@@ -113,6 +114,32 @@ int32_t EvaluateSelected(int32_t kind, const CBoard& board, int32_t firstCleared
                          int32_t lowestHeight);
 // The same with the kind of the setting EvalueateType.
 int32_t EvaluateSelected(const CBoard& board, int32_t firstCleared, int32_t secondCleared, int32_t lowestHeight);
+
+// Plug-in code runs on this thread while it lives: a crash or an exit() in
+// it names `file`.
+class CallingPlugin {
+public:
+    explicit CallingPlugin(const char* file) : before_(krv::crashCulprit) { krv::crashCulprit = file; }
+    ~CallingPlugin() { krv::crashCulprit = before_; }
+    CallingPlugin(const CallingPlugin&) = delete;
+    CallingPlugin& operator=(const CallingPlugin&) = delete;
+
+private:
+    const char* before_;
+};
+
+// The slot EvaluateSelected reads for a kind on the calling thread.
+const PluginSlot& SelectedSlot(EvaluatorKind kind);
+
+// EvaluateSelected's call of a loaded slot, for a caller that looked the slot
+// up once (SelectedSlot), made the thread ready for plug-ins once
+// (krv::PrepareThreadForPlugins) and calls it many times on one board size.
+inline int32_t CallPlugin(const PluginSlot& slot, const CBoard& board, int32_t width, int32_t height,
+                          int32_t firstCleared, int32_t secondCleared, int32_t lowestHeight)
+{
+    const CallingPlugin calling(slot.path);  // left again also when an exception comes through
+    return slot.evaluate(&board.grid[kSpawnRows][0], width, height, firstCleared, secondCleared, lowestHeight);
+}
 
 // The name the evaluator menu shows for a kind, untranslated: the plug-in's
 // in the kind's slot, else the built-in evaluator's.
