@@ -64,6 +64,24 @@ void HideFromLegend(QChart* chart, QAbstractSeries* s)
         m->setVisible(false);
 }
 
+// Generations on whole numbers: ticks every 1, 2, 5, 10, ... generations.
+QValueAxis* GenerationAxis(const RunResults& r, const QString& title)
+{
+    auto* x = new QValueAxis;
+    x->setTitleText(title);
+    x->setLabelFormat(QStringLiteral("%.0f"));
+    const int first = r.generations.empty() ? 0 : r.generations.front().generation;
+    const int last = r.generations.empty() ? 1 : std::max(r.generations.back().generation, first + 1);
+    x->setRange(first, last);
+    int step = 1;
+    for (int i = 0; (last - first) / step > 10; ++i)
+        step = i % 3 == 1 ? step * 5 / 2 : step * 2;
+    x->setTickType(QValueAxis::TicksDynamic);
+    x->setTickAnchor(0);
+    x->setTickInterval(step);
+    return x;
+}
+
 // The range of a value axis that shows all of `values` and zero with a margin.
 void FitValueAxis(QValueAxis* axis, std::vector<double> values)
 {
@@ -297,11 +315,7 @@ QChart* ResultsCharts::Make(const RunResults& r, const QString& name, const Opti
             mean->append(g.generation, g.mean);
             extent.insert(extent.end(), {g.best, g.mean});
         }
-        auto* x = new QValueAxis;
-        x->setTitleText(tr("代"));
-        x->setLabelFormat(QStringLiteral("%.0f"));
-        x->setRange(r.generations.empty() ? 0 : r.generations.front().generation,
-                    r.generations.empty() ? 1 : std::max(r.generations.back().generation, r.generations.front().generation + 1));
+        auto* x = GenerationAxis(r, tr("代"));
         auto* y = new QValueAxis;
         y->setTitleText(tr("每局平均消去的行数"));
         y->setLabelFormat(QStringLiteral("%.0f"));
@@ -316,11 +330,7 @@ QChart* ResultsCharts::Make(const RunResults& r, const QString& name, const Opti
 
     if (name == QLatin1String("weights")) {
         QChart* chart = NewChart(o, tr("每一代之后的平均权重"));
-        auto* x = new QValueAxis;
-        x->setTitleText(tr("代"));
-        x->setLabelFormat(QStringLiteral("%.0f"));
-        x->setRange(r.generations.empty() ? 0 : r.generations.front().generation,
-                    r.generations.empty() ? 1 : std::max(r.generations.back().generation, r.generations.front().generation + 1));
+        auto* x = GenerationAxis(r, tr("代"));
         auto* y = new QValueAxis;
         y->setTitleText(tr("权重"));
         chart->addAxis(x, Qt::AlignBottom);
@@ -335,6 +345,10 @@ QChart* ResultsCharts::Make(const RunResults& r, const QString& name, const Opti
                     extent.push_back(g.weights[w]);
                 }
             Attach(chart, s, x, y);
+            // More weights than the theme has colours: a colour of their own each.
+            static const QRgb colours[] = {0x1f77b4, 0xff7f0e, 0x2ca02c, 0xd62728, 0x9467bd, 0x8c564b,
+                                           0xe377c2, 0x7f7f7f, 0xbcbd22, 0x17becf, 0xaec7e8, 0xffbb78};
+            s->setPen(QPen(QColor(colours[w % std::size(colours)]), 2));
         }
         FitValueAxis(y, extent);
         chart->legend()->setAlignment(Qt::AlignRight);

@@ -92,8 +92,11 @@ void ResultsWindow::Show(RunResults results)
     const RunResults& r = *results_;
     setWindowTitle(tr("运行结果 - %1").arg(QString::fromStdString(r.title)));
     if (r.kind == RunResults::Kind::Tune) {
-        about_->setText(tr("%1：调优日志，%n 代", nullptr, static_cast<int>(r.generations.size()))
-                            .arg(QString::fromStdString(r.title)));
+        QString text = tr("%1：调优日志，%n 代", nullptr, static_cast<int>(r.generations.size()))
+                           .arg(QString::fromStdString(r.title));
+        if (r.tuneRuns > 1)
+            text += tr("（日志里有 %n 次运行，这里是最后一次）", nullptr, r.tuneRuns);
+        about_->setText(text);
     } else {
         QString text = tr("%1：%n 个种子", nullptr, static_cast<int>(r.expectedSeeds)).arg(QString::fromStdString(r.title));
         int games = 0;
@@ -173,8 +176,10 @@ void ResultsWindow::OpenRow(const QModelIndex& index)
         c = std::max(0, results_->Winner(i));
     if (results_->linesBySeed[static_cast<size_t>(c)][i] < 0)
         return;
-    const long long seed = results_->seeds[i];
-    watch(results_->FileOf(seed), seed, results_->contestants[static_cast<size_t>(c)].label);
+    QStringList files;
+    for (const RunResults::Part& p : results_->parts)
+        files << QString::fromStdString(p.file);
+    watch(files, results_->seeds[i], QString::fromStdString(results_->contestants[static_cast<size_t>(c)].label));
 }
 
 void ResultsWindow::changeEvent(QEvent* event)

@@ -40,8 +40,6 @@ struct RunResults {
         long long first = 0, last = -1;
     };
     std::vector<Part> parts;
-    // The file that holds a seed's games; empty when none does.
-    std::string FileOf(long long seed) const;
 
     // A tuning log: one entry per finished generation.
     struct Generation {
@@ -50,7 +48,8 @@ struct RunResults {
         std::vector<double> weights;  // the mean weights after it, in weightNames order
     };
     std::vector<std::string> weightNames;
-    std::vector<Generation> generations;
+    std::vector<Generation> generations;  // of the log's last run
+    int tuneRuns = 0;                     // fresh runs appended to the log; the last is shown
 
     // The display name of a contestant: its label and its evaluator.
     std::string Name(int contestant) const;

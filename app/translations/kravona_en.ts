@@ -829,6 +829,13 @@ Without QT_QPA_PLATFORM the program uses X11 (xcb).
         <source>按种子的对局</source>
         <translation>Games by Seed</translation>
     </message>
+    <message numerus="yes">
+        <source>（日志里有 %n 次运行，这里是最后一次）</source>
+        <translation>
+            <numerusform> (the log holds %n run; the last is shown)</numerusform>
+            <numerusform> (the log holds %n runs; the last is shown)</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>RunResults</name>
@@ -837,8 +844,8 @@ Without QT_QPA_PLATFORM the program uses X11 (xcb).
         <translation>%1 is neither an arena run file nor a tuning log.</translation>
     </message>
     <message>
-        <source>%1 不是 %2 那次运行的一部分：%3</source>
-        <translation>%1 is not part of the run of %2: %3</translation>
+        <source>调优日志只能单独打开：%1</source>
+        <translation>a tuning log is opened on its own: %1</translation>
     </message>
 </context>
 <context>

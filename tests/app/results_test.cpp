@@ -33,11 +33,13 @@
 
 #include "app/main_frame.h"
 #include "app/results_window.h"
+#include "app/run_results_reader.h"
 #include "shell_fixture.h"
 
 namespace {
 
 const QString kRun = QStringLiteral(KRAVONA_TEST_DATA "/arena-run.jsonl");
+const QString kTune = QStringLiteral(KRAVONA_TEST_DATA "/tune-log.jsonl");
 
 // The fixture as the arena wrote it, read here with Qt's own JSON reader.
 struct Fixture {
@@ -145,10 +147,13 @@ class ResultsTest : public QObject {
 private slots:
     void chartsPlotTheArenasOwnFigures();
     void partsOfOneRunAndTheirMissingSeeds();
+    void tuneLogPerGeneration();
     void logScaleAndDarkPalette();
     void theCommandOpensAFileAndShowsIt();
+    void openingARowWatchesThatGame();
     void foreignFilesAreRefused_data();
     void foreignFilesAreRefused();
+    void damagedRunFileSaysWhere();
     void chartFilesWithoutADisplay();
 };
 
@@ -294,6 +299,32 @@ void ResultsTest::partsOfOneRunAndTheirMissingSeeds()
         }
 }
 
+void ResultsTest::tuneLogPerGeneration()
+{
+    QList<QJsonObject> generations;
+    QFile file(kTune);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    while (!file.atEnd())
+        generations << QJsonDocument::fromJson(file.readLine()).object();
+    ResultsWindow w;
+    w.Open({kTune});
+    QVERIFY(Loaded(w));
+    QVERIFY(!w.SeedTable());
+    const QList<QLineSeries*> score = SeriesOf<QLineSeries>(w.Chart("score"));
+    QCOMPARE(score.size(), 2);
+    const QList<QLineSeries*> weights = SeriesOf<QLineSeries>(w.Chart("weights"));
+    const QJsonObject firstWeights = generations[0].value("weights").toObject();
+    QCOMPARE(weights.size(), firstWeights.size());
+    for (qsizetype g = 0; g < generations.size(); ++g) {
+        const QJsonObject line = generations[g];
+        const double at = line.value("generation").toInt();
+        QCOMPARE(score[0]->at(static_cast<int>(g)), QPointF(at, line.value("best").toDouble()));
+        QCOMPARE(score[1]->at(static_cast<int>(g)), QPointF(at, line.value("mean").toDouble()));
+        for (QLineSeries* s : weights)
+            QCOMPARE(s->at(static_cast<int>(g)), QPointF(at, line.value("weights").toObject().value(s->name()).toDouble()));
+    }
+}
+
 void ResultsTest::logScaleAndDarkPalette()
 {
     ResultsWindow w;
@@ -329,6 +360,34 @@ void ResultsTest::theCommandOpensAFileAndShowsIt()
     QVERIFY(Loaded(*w));
     QVERIFY(w->isVisible());
     QCOMPARE(w->Results()->contestants.size(), size_t{3});
+}
+
+void ResultsTest::openingARowWatchesThatGame()
+{
+    const Fixture f = ReadFixture(kRun);
+    ResultsWindow w;
+    QStringList files;
+    long long seed = -1;
+    QString label;
+    w.watch = [&](const QStringList& runFiles, long long s, const QString& l) {
+        files = runFiles;
+        seed = s;
+        label = l;
+    };
+    w.Open({kRun});
+    QVERIFY(Loaded(w));
+    QTableView* table = w.SeedTable();
+    table->sortByColumn(0, Qt::DescendingOrder);
+    // A contestant's cell: that contestant's game; the seed's cell: the winner's.
+    const QModelIndex cell = table->model()->index(0, 3);
+    emit table->activated(cell);
+    QCOMPARE(files, QStringList{kRun});
+    QCOMPARE(seed, table->model()->index(0, 0).data().toLongLong());
+    QCOMPARE(label, QStringLiteral("2"));
+    const QString winner = table->model()->index(1, table->model()->columnCount() - 1).data().toString();
+    emit table->activated(table->model()->index(1, 0));
+    QCOMPARE(seed, table->model()->index(1, 0).data().toLongLong());
+    QCOMPARE(label, winner == QStringLiteral("平局") ? QStringLiteral("0") : winner);
 }
 
 void ResultsTest::foreignFilesAreRefused_data()
@@ -368,6 +427,20 @@ void ResultsTest::foreignFilesAreRefused()
     QVERIFY(!QFile::exists(dir.filePath("out.svg")));
 }
 
+void ResultsTest::damagedRunFileSaysWhere()
+{
+    // A run file with a line that is no game: the reader's own reason, naming the line.
+    const Fixture f = ReadFixture(kRun);
+    QTemporaryDir dir;
+    const QString file = dir.filePath("run.jsonl");
+    WriteFile(file, QJsonDocument(f.header).toJson(QJsonDocument::Compact) + "\n" +
+                        QJsonDocument(f.games[0]).toJson(QJsonDocument::Compact) + "\n{\"type\":\"game\"}\n");
+    RunResults r;
+    QString error;
+    QVERIFY(!ReadRunResults({file}, r, error));
+    QVERIFY2(error.startsWith(file + QStringLiteral(":3:")), qPrintable(error));
+}
+
 void ResultsTest::chartFilesWithoutADisplay()
 {
     const Fixture f = ReadFixture(kRun);
@@ -401,9 +474,19 @@ void ResultsTest::chartFilesWithoutADisplay()
         QVERIFY2(texts.contains(Name(e.toObject())), qPrintable(Name(e.toObject())));
     QVERIFY(texts.contains(QStringLiteral("配对差")) || texts.contains(QStringLiteral("减")));
 
+    // A tuning log's sheet names its series.
+    const QString tuneSvg = dir.filePath("tune.svg");
+    program.reset(RunProgram({"--chart", kTune, "--out", tuneSvg}));
+    QCOMPARE(program->exitCode(), 0);
+    QFile tuneFile(tuneSvg);
+    QVERIFY(tuneFile.open(QIODevice::ReadOnly));
+    const QString tuneText = QString::fromUtf8(tuneFile.readAll());
+    for (const char* name : {">最好<", ">平均<", ">holes<"})
+        QVERIFY2(tuneText.contains(QString::fromUtf8(name)), name);
+
     // One chart as PNG of the size asked for, with something drawn on it.
     const QString png = dir.filePath("cdf.png");
-    program.reset(RunProgram({"--chart", kRun, "--which", "cdf", "--size", "640x360", "--out", png}));
+    program.reset(RunProgram({"--chart", kTune, "--which", "weights", "--size", "640x360", "--out", png}));
     QCOMPARE(program->exitCode(), 0);
     const QImage image(png);
     QCOMPARE(image.size(), QSize(640, 360));
@@ -414,7 +497,7 @@ void ResultsTest::chartFilesWithoutADisplay()
     QVERIFY(colours.size() > 10);
 
     // A chart the file does not have, and a size out of range: refused in a line.
-    for (const QStringList& args : {QStringList{"--chart", kRun, "--which", "weights", "--out", png},
+    for (const QStringList& args : {QStringList{"--chart", kTune, "--which", "box", "--out", png},
                                     QStringList{"--chart", kRun, "--size", "20x20", "--out", png}}) {
         program.reset(RunProgram(args));
         QVERIFY(program->exitCode() != 0);
