@@ -36,4 +36,13 @@ public:
 
     // Whether a palette is a dark one: light text on a dark window.
     static bool IsDark(const QPalette& palette);
+
+private:
+    static QString LinesTitle(const Options& o);
+    static QChart* BoxChart(const RunResults& r, const Options& o);
+    static QChart* CdfChart(const RunResults& r, const Options& o);
+    static QChart* SharesChart(const RunResults& r, const Options& o);
+    static QChart* PairsChart(const RunResults& r, const Options& o);
+    static QChart* ScoreChart(const RunResults& r, const Options& o);
+    static QChart* WeightsChart(const RunResults& r, const Options& o);
 };
