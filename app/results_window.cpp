@@ -176,10 +176,8 @@ void ResultsWindow::OpenRow(const QModelIndex& index)
         c = std::max(0, results_->Winner(i));
     if (results_->linesBySeed[static_cast<size_t>(c)][i] < 0)
         return;
-    QStringList files;
-    for (const RunResults::Part& p : results_->parts)
-        files << QString::fromStdString(p.file);
-    watch(files, results_->seeds[i], QString::fromStdString(results_->contestants[static_cast<size_t>(c)].label));
+    const long long seed = results_->seeds[i];
+    watch(results_->FileOf(seed), seed, results_->contestants[static_cast<size_t>(c)].label);
 }
 
 void ResultsWindow::changeEvent(QEvent* event)

@@ -44,10 +44,9 @@ public:
     QCheckBox* LogScale() const { return logScale_; }
     QTabWidget* Tabs() const { return tabs_; }
 
-    // Watches the game of a seed of the run in these files with the
-    // contestant of that label; opening a row of the table calls it. Unset:
-    // rows open nothing.
-    std::function<void(const QStringList& runFiles, long long seed, const QString& label)> watch;
+    // Watches the game of a run file's seed with the contestant of that label;
+    // opening a row of the table calls it. Unset: rows open nothing.
+    std::function<void(const std::string& file, long long seed, const std::string& label)> watch;
 
 signals:
     void loaded();

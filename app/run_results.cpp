@@ -38,3 +38,11 @@ double Quantile(const std::vector<int>& sorted, double p)
     const size_t hi = std::min(lo + 1, sorted.size() - 1);
     return sorted[lo] + (at - static_cast<double>(lo)) * (sorted[hi] - sorted[lo]);
 }
+
+std::string RunResults::FileOf(long long seed) const
+{
+    for (const Part& p : parts)
+        if (seed >= p.first && seed <= p.last)
+            return p.file;
+    return {};
+}

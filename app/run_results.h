@@ -40,6 +40,8 @@ struct RunResults {
         long long first = 0, last = -1;
     };
     std::vector<Part> parts;
+    // The file that holds a seed's games; empty when none does.
+    std::string FileOf(long long seed) const;
 
     // A tuning log: one entry per finished generation.
     struct Generation {

@@ -364,30 +364,34 @@ void ResultsTest::theCommandOpensAFileAndShowsIt()
 
 void ResultsTest::openingARowWatchesThatGame()
 {
+    // Of the two parts of a run, the one that holds the row's seed.
     const Fixture f = ReadFixture(kRun);
+    QTemporaryDir dir;
+    const QStringList parts = SplitIntoParts(f, dir.path());
     ResultsWindow w;
-    QStringList files;
+    std::string file, label;
     long long seed = -1;
-    QString label;
-    w.watch = [&](const QStringList& runFiles, long long s, const QString& l) {
-        files = runFiles;
+    w.watch = [&](const std::string& runFile, long long s, const std::string& l) {
+        file = runFile;
         seed = s;
         label = l;
     };
-    w.Open({kRun});
+    w.Open(parts);
     QVERIFY(Loaded(w));
     QTableView* table = w.SeedTable();
+    QAbstractItemModel* model = table->model();
     table->sortByColumn(0, Qt::DescendingOrder);
     // A contestant's cell: that contestant's game; the seed's cell: the winner's.
-    const QModelIndex cell = table->model()->index(0, 3);
-    emit table->activated(cell);
-    QCOMPARE(files, QStringList{kRun});
-    QCOMPARE(seed, table->model()->index(0, 0).data().toLongLong());
-    QCOMPARE(label, QStringLiteral("2"));
-    const QString winner = table->model()->index(1, table->model()->columnCount() - 1).data().toString();
-    emit table->activated(table->model()->index(1, 0));
-    QCOMPARE(seed, table->model()->index(1, 0).data().toLongLong());
-    QCOMPARE(label, winner == QStringLiteral("平局") ? QStringLiteral("0") : winner);
+    emit table->activated(model->index(0, 3));
+    QCOMPARE(QString::fromStdString(file), parts[1]);
+    QCOMPARE(seed, model->index(0, 0).data().toLongLong());
+    QCOMPARE(label, std::string("2"));
+    const int last = model->rowCount() - 1;
+    const QString winner = model->index(last, model->columnCount() - 1).data().toString();
+    emit table->activated(model->index(last, 0));
+    QCOMPARE(QString::fromStdString(file), parts[0]);
+    QCOMPARE(seed, model->index(last, 0).data().toLongLong());
+    QCOMPARE(QString::fromStdString(label), winner == QStringLiteral("平局") ? QStringLiteral("0") : winner);
 }
 
 void ResultsTest::foreignFilesAreRefused_data()
