@@ -315,6 +315,13 @@ void NoteProgramThread()
     programThreads.insert(gettid());
 }
 
+void NoteThreadsRunningNow()
+{
+    const std::vector<pid_t> live = LiveThreads();
+    const std::lock_guard<std::mutex> hold(threadsNoting);
+    programThreads.insert(live.begin(), live.end());
+}
+
 FreshPluginInstances::FreshPluginInstances(int kind)
 {
     std::call_once(baselineTaken, [] {

@@ -97,6 +97,10 @@ private:
 // Marks the calling thread as one of the program's own (a game thread), not
 // one a plug-in started; see FreshPluginInstances.
 void NoteProgramThread();
+// Counts every thread running now as one of the program's: a shell whose
+// toolkit starts threads of its own at any time calls it before it makes
+// fresh instances, so that only threads started meanwhile count as the plug-in's.
+void NoteThreadsRunningNow();
 
 struct PluginCopyError : std::runtime_error {
     using std::runtime_error::runtime_error;

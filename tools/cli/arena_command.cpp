@@ -29,7 +29,7 @@
 #include "tools/cli/cli_options.h"
 #include "tools/cli/commands.h"
 #include "tools/cli/cpu_count.h"
-#include "tools/cli/game_run.h"
+#include "lab/game_run.h"
 #include "tools/cli/game_settings_options.h"
 #include "tools/cli/result_output.h"
 

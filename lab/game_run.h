@@ -10,6 +10,7 @@
 #include "autoplay/placement_step.h"
 #include "engine/settings.h"
 
+class CKravonaDoc;
 class LinearEvaluator;
 
 // One seeded game played by the automatic player in the extremely fast mode,
@@ -38,6 +39,14 @@ struct PlayResult {
     double seconds = 0;
     double placementsPerSecond = 0;
 };
+
+// The settings a seeded game is played with: these, with the automatic
+// player on in the extremely fast mode.
+Settings FastPlaySettings(Settings settings);
+
+// A seeded game's new game: the document's own, with the clock reading
+// `seed`. With the automatic player on, it plays the fast-play run.
+void NewSeededGame(CKravonaDoc& doc, uint32_t seed);
 
 // Plays on the calling thread, which gets its own settings, clock and
 // generator for the game. Stops early when `stop` becomes true (checked at

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "tools/cli/game_run.h"
+#include "lab/game_run.h"
 
 #include <chrono>
 
@@ -11,13 +11,24 @@
 #include "platform/clock.h"
 #include "platform/random.h"
 
+Settings FastPlaySettings(Settings settings)
+{
+    settings.HelperOn = true;
+    SetHelperMode(settings, AutoPlayMode::kExtremelyFast);
+    return settings;
+}
+
+void NewSeededGame(CKravonaDoc& doc, uint32_t seed)
+{
+    krv::SetFixedClock(static_cast<int64_t>(seed));
+    doc.OnNewGame();
+    krv::SetFixedClock(std::nullopt);
+}
+
 PlayResult PlayGame(const PlayOptions& options, const std::atomic<bool>* stop)
 {
     NoteProgramThread();
-    theSettings = options.settings;
-    theSettings.HelperOn = true;
-    SetHelperMode(theSettings, AutoPlayMode::kExtremelyFast);
-    krv::SetFixedClock(static_cast<int64_t>(options.seed));
+    theSettings = FastPlaySettings(options.settings);
     const ScopedSearchEvaluator evaluator(options.linear);
 
     CKravonaDoc doc;
@@ -40,9 +51,8 @@ PlayResult PlayGame(const PlayOptions& options, const std::atomic<bool>* stop)
     const uint64_t drawsBefore = krv::RandCalls();
     const auto start = std::chrono::steady_clock::now();
     if (options.pieces > 0)
-        doc.OnNewGame();  // seeds from the clock and runs the fast play to its end
+        NewSeededGame(doc, options.seed);  // runs the fast play to its end
     const auto end = std::chrono::steady_clock::now();
-    krv::SetFixedClock(std::nullopt);
     if (options.progress)
         options.progress->fetch_add(TotalPlacements(doc.lineStats) - reported, std::memory_order_relaxed);
 
