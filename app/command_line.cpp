@@ -65,6 +65,9 @@ std::optional<int> AnswerInfoOptions(int argc, char** argv)
                   "                 把竞技场的运行记录（或一次运行的各部分）或调优日志的图写入文件，\n"
                   "                 不需要显示器；名称: box cdf shares pairs（运行记录），score weights（调优日志）；\n"
                   "                 --log: 行数用对数刻度\n"
+                  "  --watch 运行记录 --seed N --evaluator 标签 [--at P] [--snapshot 图片.png]\n"
+                  "                 观看竞技场运行记录中的一局 (从第 P 步开始); 有 --snapshot 时\n"
+                  "                 写出第 P 步的画面后退出, 不需要显示器\n"
                   "\n"
                   "文件只作为文档名显示，程序不读也不写它的内容。\n"
                   "设置保存在 $XDG_CONFIG_HOME/Halverd Software/Kravona.conf 中（程序退出时写入）。\n"
@@ -88,6 +91,56 @@ QString FileArgument(const QStringList& arguments)
             return a;
     }
     return QString();
+}
+
+std::optional<WatchRequest> TakeWatchOptions(QStringList& arguments)
+{
+    std::optional<WatchRequest> request;
+    QStringList kept;
+    bool seedGiven = false, atGiven = false;
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString& a = arguments.at(i);
+        const bool known = a == QLatin1String("--watch") || a == QLatin1String("--seed") ||
+                           a == QLatin1String("--evaluator") || a == QLatin1String("--at") ||
+                           a == QLatin1String("--snapshot");
+        if (i == 0 || !known) {
+            kept.append(a);
+            continue;
+        }
+        if (!request)
+            request.emplace();
+        if (i + 1 >= arguments.size()) {
+            request->error = QCoreApplication::translate("CommandLine", "%1 缺少它的值").arg(a);
+            break;
+        }
+        const QString value = arguments.at(++i);
+        bool ok = true;
+        if (a == QLatin1String("--watch")) {
+            request->runFiles.append(value);
+        } else if (a == QLatin1String("--seed")) {
+            request->seed = value.toLongLong(&ok);
+            ok = ok && request->seed >= 0 && request->seed <= 0xFFFFFFFFLL;
+            seedGiven = true;
+        } else if (a == QLatin1String("--evaluator")) {
+            request->label = value;
+        } else if (a == QLatin1String("--at")) {
+            request->at = value.toInt(&ok);
+            ok = ok && request->at >= 0;
+            atGiven = true;
+        } else {
+            request->snapshot = value;
+        }
+        if (!ok && request->error.isEmpty())
+            request->error = QCoreApplication::translate("CommandLine", "%1: %2 不是有效的值").arg(a, value);
+    }
+    arguments = kept;
+    if (request && request->error.isEmpty()) {
+        if (request->runFiles.isEmpty() || !seedGiven || request->label.isEmpty())
+            request->error = QCoreApplication::translate("CommandLine", "--watch 需要 --seed N 和 --evaluator LABEL");
+        else if (!request->snapshot.isEmpty() && !atGiven)
+            request->error = QCoreApplication::translate("CommandLine", "--snapshot 需要 --at P");
+    }
+    return request;
 }
 
 void PreferX11Platform()

@@ -20,6 +20,21 @@ std::optional<int> AnswerInfoOptions(int argc, char** argv);
 // program's name that is no option ("--" ends the options). Empty when none.
 QString FileArgument(const QStringList& arguments);
 
+// `kravona --watch RUN.jsonl [--watch PART.jsonl...] --seed N --evaluator
+// LABEL [--at P] [--snapshot FILE.png]`: a game of an arena run to watch
+// from the start, or from placement P; with --snapshot, the picture of
+// placement P is written and the program exits without a display.
+struct WatchRequest {
+    QStringList runFiles;
+    long long seed = -1;
+    QString label;
+    int at = 0;
+    QString snapshot;
+    QString error;  // a refused request, one line
+};
+// Takes the watch options out of `arguments`; nothing when none is there.
+std::optional<WatchRequest> TakeWatchOptions(QStringList& arguments);
+
 // The X11 platform, through XWayland under a Wayland session: the lock-key
 // indicators, dialog placement and the external driving all need X11. A
 // platform the user chose with QT_QPA_PLATFORM stays; without any X server

@@ -31,6 +31,7 @@ const CommandText kTexts[] = {
     {ID_CANDIDATES, QT_TRANSLATE_NOOP("Command", "候选走法(&C)\tCtrl+K"), QT_TRANSLATE_NOOP("Command", "列出暂停局面的最佳走法"), nullptr},
     {ID_COPY_POSITION, QT_TRANSLATE_NOOP("Command", "复制局面(&Y)\tCtrl+Shift+C"), QT_TRANSLATE_NOOP("Command", "把局面作为命令行复制到剪贴板"), nullptr},
     {ID_RUN_RESULTS, QT_TRANSLATE_NOOP("Command", "运行结果(&R)..."), QT_TRANSLATE_NOOP("Command", "打开运行记录或调优日志，画成图"), nullptr},
+    {ID_WATCH_GAME, QT_TRANSLATE_NOOP("Command", "观看一局(&W)...\tCtrl+W"), QT_TRANSLATE_NOOP("Command", "逐步重放自动操作的一局"), nullptr},
     {ID_APP_ABOUT, QT_TRANSLATE_NOOP("Command", "关于 Kravona(&A)..."), QT_TRANSLATE_NOOP("Command", "显示程序信息，版本号和版权"), QT_TRANSLATE_NOOP("Command", "关于")},
 };
 
@@ -62,7 +63,8 @@ const std::vector<MenuPopup>& MenuLayout()
         {QT_TRANSLATE_NOOP("Command", "游戏(&G)"), {ID_GAME_NEW, ID_GAME_PAUSE, ID_GAME_END, 0, ID_ADD_ROW, ID_REMOVE_ROW, 0, ID_APP_EXIT}},
         {QT_TRANSLATE_NOOP("Command", "自动操作(&A)"),
          {ID_HELPER_ON, 0, ID_HELPER_SIMULATE, ID_HELPER_ALWAYS_REACH, ID_HELPER_EXTREMELY_FAST, 0,
-          ID_EVALUATOR_STANDARD, ID_EVALUATOR_ORVANE, ID_EVALUATOR_ORVANE_ATTACK, 0, ID_CANDIDATES, ID_COPY_POSITION, 0, ID_RUN_RESULTS}},
+          ID_EVALUATOR_STANDARD, ID_EVALUATOR_ORVANE, ID_EVALUATOR_ORVANE_ATTACK, 0, ID_CANDIDATES, ID_COPY_POSITION, 0,
+          ID_RUN_RESULTS, 0, ID_WATCH_GAME}},
         {QT_TRANSLATE_NOOP("Command", "选项(&O)"), {ID_KEY_SETTINGS, ID_GAME_OPTIONS}},
         {QT_TRANSLATE_NOOP("Command", "帮助(&H)"), {ID_APP_ABOUT}},
     };
@@ -106,6 +108,7 @@ const std::vector<Accelerator>& AcceleratorTable()
         {QKeySequence(Qt::CTRL | Qt::Key_Z), ID_EDIT_UNDO},
         {QKeySequence(Qt::CTRL | Qt::Key_K), ID_CANDIDATES},
         {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C), ID_COPY_POSITION},
+        {QKeySequence(Qt::CTRL | Qt::Key_W), ID_WATCH_GAME},
     };
     return table;
 }
@@ -118,7 +121,12 @@ std::vector<Command> BuildCommandTable(CKravonaApp& app)
         return [&doc, fn](CCmdUI& ui) { (doc.*fn)(ui); };
     };
     return {
-        {ID_GAME_NEW, docCommand(&CKravonaDoc::OnNewGame), nullptr},
+        {ID_GAME_NEW,
+         [&app, &doc] {
+             app.EndWatch();
+             doc.OnNewGame();
+         },
+         nullptr},
         {ID_GAME_PAUSE, docCommand(&CKravonaDoc::OnPauseGame), docUpdate(&CKravonaDoc::OnUpdateGameStarted)},
         {ID_GAME_END, docCommand(&CKravonaDoc::OnEndGame), docUpdate(&CKravonaDoc::OnUpdateGameStarted)},
         {ID_ADD_ROW, docCommand(&CKravonaDoc::OnAddRow), docUpdate(&CKravonaDoc::OnUpdateRowCommands)},
@@ -137,11 +145,17 @@ std::vector<Command> BuildCommandTable(CKravonaApp& app)
         {ID_EVALUATOR_ORVANE_ATTACK, docCommand(&CKravonaDoc::OnEvaluatorOrvaneAttack),
          docUpdate(&CKravonaDoc::OnUpdateEvaluatorOrvaneAttack)},
         {ID_KEY_SETTINGS, [&app] { app.Shell().OnKeySettings(); }, nullptr},
-        {ID_GAME_OPTIONS, [&app] { app.Shell().OnGameOptions(); }, docUpdate(&CKravonaDoc::OnUpdateGameOptions)},
+        {ID_GAME_OPTIONS,
+         [&app] {
+             app.EndWatch();
+             app.Shell().OnGameOptions();
+         },
+         docUpdate(&CKravonaDoc::OnUpdateGameOptions)},
         {ID_APP_ABOUT, [&app] { app.OnAppAbout(); }, nullptr},
         {ID_CANDIDATES, [&app] { app.Frame()->ToggleCandidates(); },
          [&app](CCmdUI& ui) { ui.SetCheck(app.Frame() && app.Frame()->CandidatesShown()); }},
         {ID_COPY_POSITION, [&app] { app.Frame()->CopyPosition(); }, docUpdate(&CKravonaDoc::OnUpdateGameStarted)},
+        {ID_WATCH_GAME, [&app] { app.OnWatchGame(); }, nullptr},
         // The driving sets the board size to the client's; the window follows
         // the game as it is then drawn, and the game in progress is left as it is.
         {ID_EXTERNAL_CLIENT,

@@ -19,6 +19,8 @@
 #include "app/results_window.h"
 #include "app/run_modal.h"
 #include "app/session_quit.h"
+#include "app/watch_dlg.h"
+#include "app/watch_session.h"
 #include "app/app_icon.h"
 #include "external/x11/x11_client_backend.h"
 #include "platform/qt/qsettings_store.h"
@@ -52,7 +54,11 @@ CDocShell& CKravonaApp::Shell() { return view_->Shell(); }
 
 CKravonaApp::CKravonaApp() = default;
 
-CKravonaApp::~CKravonaApp() { delete frame_; }
+CKravonaApp::~CKravonaApp()
+{
+    watch_.reset();
+    delete frame_;
+}
 
 bool CKravonaApp::InitInstance()
 {
@@ -114,6 +120,7 @@ void CKravonaApp::SetupPlugins()
 
 int CKravonaApp::ExitInstance(int code)
 {
+    EndWatch();  // the program's own settings are the ones written
     SaveSettings(*store_, keys);
     if (QSettings* profile = store_->Settings()) {
         profile->beginGroup(QString::fromUtf8(kRecentSection));
@@ -184,6 +191,96 @@ void CKravonaApp::OnFileSave()
     SetPathName(path);
     savedHere_ = true;
     AddToRecentFiles(path);
+}
+
+bool CKravonaApp::WatchGame(WatchSpec spec, const QString& label, std::optional<int32_t> recordedEnd, QString* whyNot)
+{
+    EndWatch();
+    try {
+        watch_ = std::make_unique<WatchSession>(*this, std::move(spec), label, recordedEnd);
+    } catch (const std::exception& e) {
+        if (whyNot)
+            *whyNot = QString::fromStdString(e.what());
+        return false;
+    }
+    QObject::connect(watch_.get(), &WatchSession::leaveRequested, frame_, [this] { EndWatch(); },
+                     Qt::QueuedConnection);
+    return true;
+}
+
+bool CKravonaApp::WatchRunGame(const QStringList& runFiles, long long seed, const QString& label, QString* whyNot)
+{
+    std::vector<std::string> files;
+    for (const QString& f : runFiles)
+        files.push_back(f.toStdString());
+    try {
+        const WatchedRunGame game = GameOfRun(ReadWatchRun(files), seed, label.toStdString());
+        const QString shown = QStringLiteral("%1 %2").arg(label, QString::fromStdString(game.evaluator));
+        return WatchGame(game.spec, shown, game.line.value("placements", 0), whyNot);
+    } catch (const std::exception& e) {
+        if (whyNot)
+            *whyNot = QString::fromStdString(e.what());
+        return false;
+    }
+}
+
+void CKravonaApp::EndWatch() { watch_.reset(); }
+
+void CKravonaApp::WatchAt(int placement)
+{
+    if (watch_)
+        watch_->GoTo(placement);
+}
+
+bool CKravonaApp::WriteWatchSnapshot(int placement, const QString& file)
+{
+    if (!watch_) {
+        CloseWithoutSaving();
+        return false;
+    }
+    watch_->GoTo(placement);
+    if (watch_->Game().Placement() != placement) {
+        std::fprintf(stderr, "kravona: the game ends at placement %d, before %d\n", watch_->Game().Placement(),
+                     placement);
+        CloseWithoutSaving();
+        return false;
+    }
+    const bool written = view_->grab().save(file, "PNG");
+    if (!written)
+        std::fprintf(stderr, "kravona: %s cannot be written\n", qUtf8Printable(file));
+    CloseWithoutSaving();
+    return written;
+}
+
+void CKravonaApp::CloseWithoutSaving()
+{
+    // The windows go while Qt still runs.
+    watch_.reset();
+    sessionQuit_.reset();
+    delete frame_;
+    frame_ = nullptr;
+    view_ = nullptr;
+}
+
+void CKravonaApp::OnWatchGame()
+{
+    WatchDialog dialog(frame_);
+    if (RunModal(dialog) != QDialog::Accepted)
+        return;
+    QString whyNot;
+    bool ok = false;
+    if (dialog.FromRun()) {
+        ok = WatchRunGame(dialog.RunFiles(), dialog.RunSeed(), dialog.RunLabel(), &whyNot);
+    } else {
+        WatchSpec spec;
+        QString label;
+        ok = dialog.OptionsGame(spec, label, whyNot) && WatchGame(spec, label, std::nullopt, &whyNot);
+    }
+    if (!ok)
+        KravonaMessageBox(whyNot);
+    // The watch's keys are the window's: it gets the keyboard back from the dialog.
+    frame_->activateWindow();
+    view_->setFocus();
 }
 
 void CKravonaApp::SetPathName(const QString& path)

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 #include <memory>
+#include <optional>
 
 #include <QString>
 #include <QStringList>
@@ -9,9 +10,11 @@
 #include "app/translations.h"
 #include "document/kravona_doc.h"
 #include "engine/settings.h"
+#include "lab/watched_game.h"
 
 class CDocShell;
 class ResultsWindow;
+class WatchSession;
 class CMainFrame;
 class SessionQuit;
 class CKravonaView;
@@ -44,6 +47,23 @@ public:
     void OnRunResults();
     // The results window of those files, loading; a file it refuses gets a message box.
     ResultsWindow* OpenRunResults(const QStringList& files);
+    void OnWatchGame();
+
+    // Watches the game of `seed` played by the evaluator labelled `label` in
+    // an arena run (one --jsonl file or the shard files of one run). False,
+    // with the one-line reason in whyNot, when the files or the game are refused.
+    bool WatchRunGame(const QStringList& runFiles, long long seed, const QString& label, QString* whyNot = nullptr);
+    // Watches a game given in full; false with the reason.
+    bool WatchGame(WatchSpec spec, const QString& label, std::optional<int32_t> recordedEnd, QString* whyNot = nullptr);
+    // The watched game at this placement.
+    void WatchAt(int placement);
+    // The picture of the view at this placement of the watched game, as PNG; false with a line on standard error.
+    bool WriteWatchSnapshot(int placement, const QString& file);
+    // Closes the windows without writing the settings (a snapshot's end).
+    void CloseWithoutSaving();
+    // Leaves the watch, if any, for a normal game.
+    void EndWatch();
+    WatchSession* Watch() const { return watch_.get(); }
 
     KeyBindings keys;
     QStringList recentFiles;  // most recent first, at most four
@@ -66,6 +86,7 @@ private:
     QtDocHost host_;
     Translations translations_;
     std::unique_ptr<SessionQuit> sessionQuit_;
+    std::unique_ptr<WatchSession> watch_;
     CMainFrame* frame_ = nullptr;
     CKravonaView* view_ = nullptr;
     QString pathName_;      // the document's file, empty while untitled

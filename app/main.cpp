@@ -1,4 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include <cstdio>
+
 #include <QApplication>
 
 #include "app/chart_export.h"
@@ -17,7 +19,18 @@ int main(int argc, char** argv)
         return *code;
     if (const auto code = AnswerChartOption(argc, argv))
         return *code;
-    PreferX11Platform();
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    const std::optional<WatchRequest> watch = TakeWatchOptions(arguments);
+    if (watch && !watch->error.isEmpty()) {
+        std::fprintf(stderr, "kravona: %s\n", qUtf8Printable(watch->error));
+        return 2;
+    }
+    if (watch && !watch->snapshot.isEmpty())
+        qputenv("QT_QPA_PLATFORM", "offscreen");  // a picture needs no display
+    else
+        PreferX11Platform();
     QApplication qt(argc, argv);
     QApplication::setOrganizationName(QString::fromUtf8(krv::kProfileOrganization));
     QApplication::setApplicationName(QString::fromUtf8(krv::kProfileApplication));
@@ -25,8 +38,21 @@ int main(int argc, char** argv)
     // the Wayland app id and the X11 hints; the X11 class is the
     // application name, "Kravona", as the entry's StartupWMClass says.
     QGuiApplication::setDesktopFileName(QStringLiteral("net.halverd.Kravona"));
-    theKravonaApp.fileToOpen = FileArgument(QApplication::arguments());
+    theKravonaApp.fileToOpen = FileArgument(arguments);
     if (!theKravonaApp.InitInstance())
         return 1;
+    if (watch) {
+        QString whyNot;
+        if (!theKravonaApp.WatchRunGame(watch->runFiles, watch->seed, watch->label, &whyNot)) {
+            std::fprintf(stderr, "kravona: %s\n", qUtf8Printable(whyNot));
+            theKravonaApp.CloseWithoutSaving();
+            return 2;
+        } else if (!watch->snapshot.isEmpty()) {
+            // Written without the settings: a picture changes nothing stored.
+            return theKravonaApp.WriteWatchSnapshot(watch->at, watch->snapshot) ? 0 : 1;
+        } else {
+            theKravonaApp.WatchAt(watch->at);
+        }
+    }
     return theKravonaApp.ExitInstance(QApplication::exec());
 }

@@ -161,7 +161,8 @@ void CMainFrame::CreateStatusBar()
     bar->setSizeGripEnabled(false);
     bar->setContentsMargins(0, 0, 3, 0);
     // A normal widget: status tips cover it and it shows again when they go.
-    bar->addWidget(new QLabel(tr("就绪"), bar), 1);
+    idle_ = new QLabel(tr("就绪"), bar);
+    bar->addWidget(idle_, 1);
     indicators_ = new LockIndicators(bar);
     // The bar stays readable while a blocking loop holds the window disabled.
     QPalette pal = bar->palette();
@@ -228,6 +229,8 @@ void CMainFrame::ApplyPluginNames()
         a->setToolTip(PluginUiToolTip(SlotOf(kind)));
     }
 }
+
+void CMainFrame::SetIdleText(const QString& text) { idle_->setText(text.isEmpty() ? tr("就绪") : text); }
 
 void CMainFrame::SetDocumentTitle(const QString& title) { setWindowTitle(QStringLiteral("Kravona - ") + title); }
 

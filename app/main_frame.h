@@ -41,6 +41,8 @@ public:
 
     // The caption: the application title, then the document's.
     void SetDocumentTitle(const QString& title);
+    // The status bar's text while no tip covers it; empty for the usual one.
+    void SetIdleText(const QString& text);
 
     // The candidates panel: opened and closed by its command, fed with the
     // paused game's position on every tick while it is open.
@@ -73,4 +75,5 @@ private:
     bool fed_ = false;  // the panel shows the paused game's position
     CBoard fedBoard_{};
     Settings fedRules_{};
+    QLabel* idle_ = nullptr;
 };

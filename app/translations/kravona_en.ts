@@ -365,6 +365,14 @@
 <context>
     <name>Command</name>
     <message>
+        <source>观看一局(&amp;W)...	Ctrl+W</source>
+        <translation>&amp;Watch a Game...	Ctrl+W</translation>
+    </message>
+    <message>
+        <source>逐步重放自动操作的一局</source>
+        <translation>Replay an automatic game</translation>
+    </message>
+    <message>
         <source>新游戏(&amp;N)	F2</source>
         <translation>&amp;New Game	F2</translation>
     </message>
@@ -560,6 +568,22 @@
 <context>
     <name>CommandLine</name>
     <message>
+        <source>%1 缺少它的值</source>
+        <translation>%1 lacks its value</translation>
+    </message>
+    <message>
+        <source>%1: %2 不是有效的值</source>
+        <translation>%1: %2 is not a valid value</translation>
+    </message>
+    <message>
+        <source>--watch 需要 --seed N 和 --evaluator LABEL</source>
+        <translation>--watch needs --seed N and --evaluator LABEL</translation>
+    </message>
+    <message>
+        <source>--snapshot 需要 --at P</source>
+        <translation>--snapshot needs --at P</translation>
+    </message>
+    <message>
         <source>用法: kravona [选项] [文件]
 会自动操作的方块游戏。
 
@@ -570,6 +594,9 @@
                  把竞技场的运行记录（或一次运行的各部分）或调优日志的图写入文件，
                  不需要显示器；名称: box cdf shares pairs（运行记录），score weights（调优日志）；
                  --log: 行数用对数刻度
+  --watch 运行记录 --seed N --evaluator 标签 [--at P] [--snapshot 图片.png]
+                 观看竞技场运行记录中的一局 (从第 P 步开始); 有 --snapshot 时
+                 写出第 P 步的画面后退出, 不需要显示器
 
 文件只作为文档名显示，程序不读也不写它的内容。
 设置保存在 $XDG_CONFIG_HOME/Halverd Software/Kravona.conf 中（程序退出时写入）。
@@ -587,6 +614,9 @@ Options:
                  write the charts of an arena run file (or the parts of one run) or of a
                  tuning log to a file, without a display; NAME: box cdf shares pairs
                  (run files), score weights (tuning logs); --log: lines on a logarithmic scale
+  --watch RUN.jsonl --seed N --evaluator LABEL [--at P] [--snapshot PICTURE.png]
+                 watch a game of an arena run file (from placement P); with --snapshot,
+                 write the picture of placement P and exit, with no display needed
 
 FILE is only shown as the document&apos;s name; the program neither reads nor writes it.
 Settings are kept in $XDG_CONFIG_HOME/Halverd Software/Kravona.conf (written at exit).
@@ -865,6 +895,93 @@ Without QT_QPA_PLATFORM the program uses X11 (xcb).
     <message>
         <source>胜者</source>
         <translation>winner</translation>
+    <name>WatchSession</name>
+    <message>
+        <source>%1/%2 步 %3 行 种子 %4 %5</source>
+        <translation>%1/%2, %3 lines, seed %4, %5</translation>
+    </message>
+    <message>
+        <source>▶%1/秒 </source>
+        <translation>▶%1/s </translation>
+    </message>
+    <message>
+        <source>转到</source>
+        <translation>Go To</translation>
+    </message>
+    <message>
+        <source>转到第几步:</source>
+        <translation>Go to placement:</translation>
+    </message>
+</context>
+<context>
+    <name>WatchDialog</name>
+    <message>
+        <source>观看一局</source>
+        <translation>Watch a Game</translation>
+    </message>
+    <message>
+        <source>竞技场的运行记录 (--jsonl, 或同一次运行的各部分文件)</source>
+        <translation>An arena run file (--jsonl, or the shard files of one run)</translation>
+    </message>
+    <message>
+        <source>文件, 多个用 ; 分开</source>
+        <translation>file; several separated by ;</translation>
+    </message>
+    <message>
+        <source>浏览...</source>
+        <translation>Browse...</translation>
+    </message>
+    <message>
+        <source>当前游戏选项</source>
+        <translation>The current game options</translation>
+    </message>
+    <message>
+        <source>种子:</source>
+        <translation>Seed:</translation>
+    </message>
+    <message>
+        <source>步数上限:</source>
+        <translation>Placements at most:</translation>
+    </message>
+    <message>
+        <source>%1 (插件, F%2)</source>
+        <translation>%1 (plug-in, F%2)</translation>
+    </message>
+    <message>
+        <source>%1 (内置, F%2)</source>
+        <translation>%1 (built-in, F%2)</translation>
+    </message>
+    <message>
+        <source>线性评估 (权重文件)</source>
+        <translation>Linear evaluator (weights file)</translation>
+    </message>
+    <message>
+        <source>算法:</source>
+        <translation>Evaluator:</translation>
+    </message>
+    <message>
+        <source>权重文件:</source>
+        <translation>Weights file:</translation>
+    </message>
+    <message>
+        <source>运行记录</source>
+        <translation>Run file</translation>
+    </message>
+    <message>
+        <source>运行记录 (*.jsonl);;所有文件 (*)</source>
+        <translation>Run files (*.jsonl);;All files (*)</translation>
+    </message>
+    <message>
+        <source>权重文件 (*.weights);;所有文件 (*)</source>
+        <translation>Weights files (*.weights);;All files (*)</translation>
+    </message>
+    <message>
+        <source>算法 %1 (%2), 种子 %3: %4 行, %5 步</source>
+        <translation>evaluator %1 (%2), seed %3: %4 lines, %5 placements</translation>
+    </message>
+    <message>
+        <source>线性评估 %1</source>
+        <translation>linear evaluator %1</translation>
     </message>
 </context>
 </TS>

@@ -259,7 +259,7 @@ void I18nTest::promptsAndCountersFitAtTheDefaultSize()
         QVERIFY2(barFont.horizontalAdvance(a->statusTip()) <= room,
                  qPrintable(QStringLiteral("\"%1\" is wider than the status bar's %2 px").arg(a->statusTip()).arg(room)));
     }
-    QCOMPARE(prompts, 19);
+    QCOMPARE(prompts, 20);
 
     // The panel's counters with nine digits stay inside the view.
     CKravonaView* view = shell.app->View();
