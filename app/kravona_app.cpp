@@ -321,6 +321,16 @@ ResultsWindow* CKravonaApp::OpenRunResults(const QStringList& files)
         window->close();
         KravonaMessageBox(why);
     });
+    // A seed of its table opens that game in the main window.
+    window->watch = [this](const std::string& file, long long seed, const std::string& label) {
+        QString whyNot;
+        if (!WatchRunGame({QString::fromStdString(file)}, seed, QString::fromStdString(label), &whyNot)) {
+            KravonaMessageBox(whyNot);
+            return;
+        }
+        frame_->activateWindow();
+        view_->setFocus();
+    };
     window->Open(files);
     window->show();
     return window;

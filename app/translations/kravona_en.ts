@@ -895,6 +895,9 @@ Without QT_QPA_PLATFORM the program uses X11 (xcb).
     <message>
         <source>胜者</source>
         <translation>winner</translation>
+    </message>
+</context>
+<context>
     <name>WatchSession</name>
     <message>
         <source>%1/%2 步 %3 行 种子 %4 %5</source>

@@ -349,7 +349,8 @@ void ResultsTest::theCommandOpensAFileAndShowsIt()
     Shell shell;
     CMainFrame* frame = shell.app->Frame();
     const QList<QAction*> menu = frame->menuBar()->actions().at(1)->menu()->actions();
-    QCOMPARE(menu.last(), frame->Action(ID_RUN_RESULTS));
+    QCOMPARE(menu.at(menu.size() - 3), frame->Action(ID_RUN_RESULTS));  // then a separator and the watch
+    QCOMPARE(menu.last(), frame->Action(ID_WATCH_GAME));
     WhenModal<QFileDialog>([](QFileDialog* dlg) {
         dlg->selectFile(kRun);
         static_cast<QDialog*>(dlg)->accept();

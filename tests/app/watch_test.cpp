@@ -17,6 +17,7 @@
 
 #include "app/kravona_view.h"
 #include "app/main_frame.h"
+#include "app/results_window.h"
 #include "app/watch_dlg.h"
 #include "app/watch_session.h"
 #include "engine/board_text.h"
@@ -68,6 +69,7 @@ class WatchTest : public QObject {
 private slots:
     void watchesARunGameWithTheKeysAndLeaves();
     void watchesAGameOfTheCurrentOptions();
+    void theResultsWindowOpensAGameOfItsTable();
     void refusesWhatIsNoRunFile();
     void snapshotIsTheBoardOfPlay();
 };
@@ -178,6 +180,21 @@ void WatchTest::watchesAGameOfTheCurrentOptions()
     QVERIFY(!shell.app->Watch());
     QCOMPARE(shell.Doc().state, GameState::kRunning);
     QCOMPARE(theSettings.Width, 7);
+}
+
+void WatchTest::theResultsWindowOpensAGameOfItsTable()
+{
+    QTemporaryDir dir;
+    const QString run = MakeRun(dir);
+    Shell shell;
+    ResultsWindow* results = shell.app->OpenRunResults({run});
+    QVERIFY(results && results->watch);
+    results->watch(run.toStdString(), 18, "2");
+    QVERIFY(shell.app->Watch());
+    QCOMPARE(shell.app->Watch()->Game().Spec().seed, 18u);
+    QCOMPARE(shell.app->Watch()->Game().Spec().settings.EvalueateType, 2);
+    QVERIFY(IdleText(shell.app->Frame()).contains(QStringLiteral("0/150 步")));
+    results->close();
 }
 
 void WatchTest::refusesWhatIsNoRunFile()
