@@ -115,17 +115,16 @@ void WatchDialog::ReadRun()
         return;
     }
     runChoice->setChecked(true);
-    const Json& contestants = run_.header["contestants"];
-    for (const Json& line : run_.games) {
-        const size_t c = line.value("contestant", size_t{0});
-        const Json& who = contestants[c];
-        const QString label = QString::fromStdString(who.value("label", ""));
-        const long long seed = line.value("seed", 0LL);
+    const ArenaRun& run = run_.run;
+    for (const GameLine& line : run.games) {
+        const RunContestant& who = run.contestants[static_cast<size_t>(line.contestant)];
+        const QString label = QString::fromStdString(who.label);
+        const long long seed = line.seed;
         gameCombo->addItem(tr("算法 %1 (%2), 种子 %3: %4 行, %5 步")
-                               .arg(label, QString::fromStdString(who.value("evaluator", "")))
+                               .arg(label, QString::fromStdString(who.evaluator))
                                .arg(seed)
-                               .arg(line.value("lines", 0))
-                               .arg(line.value("placements", 0)),
+                               .arg(line.lines)
+                               .arg(line.placements),
                            QStringList{label, QString::number(seed)});
     }
 }

@@ -4,15 +4,14 @@
 #include <string>
 #include <vector>
 
-#include "lab/arena_log.h"
+#include "lab/run_reader.h"
 #include "lab/watched_game.h"
 
 // An arena run to pick a game from: one --jsonl file, or the shard files of
 // one run, read with the run files' own reader.
 struct WatchRun {
     std::vector<std::string> files;
-    Json header;              // the first file's
-    std::vector<Json> games;  // every game line, in file order
+    ArenaRun run;  // with every game line in full
 };
 
 // Refusals of a run or of a game in it: one line, naming the file.
