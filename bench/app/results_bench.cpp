@@ -12,6 +12,7 @@
 #include <QElapsedTimer>
 #include <QTimer>
 #include <QFile>
+#include <QTableView>
 #include <QTemporaryDir>
 
 #include "app/results_window.h"
@@ -92,6 +93,23 @@ void BM_OpenInWindow(benchmark::State& state)
     state.counters["games"] = static_cast<double>(2 * state.range(0));
 }
 BENCHMARK(BM_OpenInWindow)->Arg(50000)->Arg(150000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+// Sorting the games by seed of a long run by one contestant's lines, as a
+// click on the column's header does.
+void BM_SortSeedTable(benchmark::State& state)
+{
+    ResultsWindow w;
+    w.Open({RunFile(state.range(0))});
+    while (w.Loading())
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    bool descending = false;
+    for (auto _ : state) {
+        w.SeedTable()->sortByColumn(1, descending ? Qt::DescendingOrder : Qt::AscendingOrder);
+        descending = !descending;
+    }
+    state.counters["rows"] = static_cast<double>(w.SeedTable()->model()->rowCount());
+}
+BENCHMARK(BM_SortSeedTable)->Arg(50000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The longest the window's thread is busy while a run opens: the event
 // loop's longest gap between two timer ticks of 10 ms.

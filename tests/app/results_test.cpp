@@ -323,6 +323,21 @@ void ResultsTest::tuneLogPerGeneration()
         for (QLineSeries* s : weights)
             QCOMPARE(s->at(static_cast<int>(g)), QPointF(at, line.value("weights").toObject().value(s->name()).toDouble()));
     }
+
+    // A fresh run appended to the same log: the last run is shown, and said to be.
+    QTemporaryDir dir;
+    QFile::copy(kTune, dir.filePath("tune.jsonl"));
+    QFile twice(dir.filePath("tune.jsonl"));
+    QVERIFY(twice.open(QIODevice::Append));
+    for (qsizetype g = 0; g < 2; ++g)
+        twice.write(QJsonDocument(generations[g]).toJson(QJsonDocument::Compact) + "\n");
+    twice.close();
+    ResultsWindow appended;
+    appended.Open({twice.fileName()});
+    QVERIFY(Loaded(appended));
+    QCOMPARE(SeriesOf<QLineSeries>(appended.Chart("score"))[0]->count(), 2);
+    const QString about = appended.findChild<QLabel*>()->text();
+    QVERIFY2(about.contains(QStringLiteral("2 次运行")), qPrintable(about));
 }
 
 void ResultsTest::logScaleAndDarkPalette()
