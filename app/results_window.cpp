@@ -130,6 +130,7 @@ void ResultsWindow::Show(RunResults results)
         table_->setSortingEnabled(true);
         table_->sortByColumn(0, Qt::AscendingOrder);
         table_->verticalHeader()->setVisible(false);
+        table_->verticalHeader()->setDefaultSectionSize(table_->fontMetrics().height() + 6);
         table_->setSelectionBehavior(QAbstractItemView::SelectRows);
         table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
         table_->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);

@@ -890,11 +890,11 @@ Without QT_QPA_PLATFORM the program uses X11 (xcb).
     </message>
     <message>
         <source>种子</source>
-        <translation>seed</translation>
+        <translation>Seed</translation>
     </message>
     <message>
         <source>胜者</source>
-        <translation>winner</translation>
+        <translation>Winner</translation>
     </message>
 </context>
 <context>
