@@ -312,6 +312,53 @@ namespace {
 // One line of a run file as a record, or why it is none. Lines are read
 // in order but parsed apart from each other, so that a long run's lines
 // can be parsed on several threads.
+// A record's top-level members, each nested array or object left empty:
+// all that a game or summary line is checked for, without building the
+// board and the rest of a game line (most of the time of reading a run).
+class TopLevel : public nlohmann::json_sax<Json> {
+public:
+    explicit TopLevel(Json& root) : root_(root) {}
+
+    bool null() override { return Put(Json()); }
+    bool boolean(bool v) override { return Put(v); }
+    bool number_integer(number_integer_t v) override { return Put(v); }
+    bool number_unsigned(number_unsigned_t v) override { return Put(v); }
+    bool number_float(number_float_t v, const string_t&) override { return Put(v); }
+    bool string(string_t& v) override { return Put(std::move(v)); }
+    bool binary(binary_t&) override { return Put(Json::binary({})); }
+    bool start_object(std::size_t) override { return Open(Json::object()); }
+    bool start_array(std::size_t) override { return Open(Json::array()); }
+    bool end_object() override { return --depth_, true; }
+    bool end_array() override { return --depth_, true; }
+    bool key(string_t& k) override
+    {
+        if (depth_ == 1)
+            key_ = std::move(k);
+        return true;
+    }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& e) override { throw e; }
+
+private:
+    bool Put(Json&& v)
+    {
+        if (depth_ == 0)
+            root_ = std::move(v);
+        else if (depth_ == 1 && root_.is_object())
+            root_[key_] = std::move(v);
+        return true;
+    }
+    bool Open(Json&& empty)
+    {
+        Put(std::move(empty));
+        ++depth_;
+        return true;
+    }
+
+    Json& root_;
+    int depth_ = 0;
+    std::string key_;
+};
+
 struct Record {
     enum Type { Header, Game, Summary } type = Game;
     Json j;
@@ -330,7 +377,12 @@ void ReadRecord(const std::string& line, int lineNumber, int contestants, bool k
     try {
         if (NestedTooDeep(line))
             throw std::runtime_error("nested more than " + std::to_string(kMaxNesting) + " levels deep");
-        r.j = Json::parse(line);
+        if (lineNumber == 1 || keepJson) {
+            r.j = Json::parse(line);
+        } else {
+            TopLevel top(r.j);
+            Json::sax_parse(line, &top);
+        }
         r.parsed = true;
         if (!r.j.is_object())
             throw std::runtime_error("not a record");
@@ -346,8 +398,6 @@ void ReadRecord(const std::string& line, int lineNumber, int contestants, bool k
         } else if (type == "game") {
             r.game = ParseGameLine(r.j, contestants);
             r.type = Record::Game;
-            if (!keepJson)
-                r.j = Json();
         } else if (type == "summary") {
             r.seconds = SecondsField(r.j, "seconds");
             r.threads = r.j.contains("threads") ? static_cast<int>(IntegerField(r.j, "threads", 0, kIntMax)) : 0;
