@@ -23,6 +23,15 @@
 
 namespace {
 
+// The optimised build compares every position, on every CPU variant; under
+// the sanitizers, which look for what goes wrong in memory rather than in the
+// plan, a quarter of them go through the same checks.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int kShare = 4;
+#else
+constexpr int kShare = 1;
+#endif
+
 struct Outcome {
     int32_t columnOffset = 0;
     int32_t rotationCode = 0;
@@ -93,7 +102,7 @@ protected:
 TEST_F(SearchDifferential, AgreesWithTheLiteralSearchOnRandomPositions)
 {
     std::mt19937 rng(20261218);
-    for (int n = 0; n < 1500; ++n) {
+    for (int n = 0; n < 1500 / kShare; ++n) {
         const CBoard board = RandomPosition(rng);
         theSettings.EvalueateType = static_cast<int32_t>(rng() % 4);  // 3 acts as kind 0
         ExpectSameSearch(board, static_cast<uint32_t>(rng()), Describe(board, n));
@@ -152,7 +161,7 @@ TEST_F(SearchDifferential, AgreesWhereClearsTiesAndGameOversDecide)
     };
     std::mt19937 rng(4242);
     for (Wanted& w : wanted) {
-        for (int tries = 0; tries < 3000 && w.found < 60; ++tries) {
+        for (int tries = 0; tries < 3000 && w.found < 60 / kShare; ++tries) {
             const CBoard board = RandomPosition(rng, w.stack);
             theSettings.EvalueateType = static_cast<int32_t>(rng() % 3);
             const uint32_t seed = static_cast<uint32_t>(rng());
@@ -163,7 +172,7 @@ TEST_F(SearchDifferential, AgreesWhereClearsTiesAndGameOversDecide)
             if (HasFailure())
                 return;
         }
-        EXPECT_EQ(w.found, 60) << "too few positions where " << w.what;
+        EXPECT_EQ(w.found, 60 / kShare) << "too few positions where " << w.what;
     }
 }
 
@@ -201,7 +210,7 @@ int32_t RecordingPlugIn(const uint8_t* cells, int32_t width, int32_t height, int
 TEST_F(SearchDifferential, PlugInsGetTheLiteralSearchsCallsInItsOrder)
 {
     std::mt19937 rng(77);
-    for (int n = 0; n < 150; ++n) {
+    for (int n = 0; n < 150 / kShare; ++n) {
         const int32_t kind = static_cast<int32_t>(rng() % 3);
         PluginSlots[kind] = PluginSlot{true, "recorder", &RecordingPlugIn};
         const CBoard board = RandomPosition(rng, n % 3 == 0 ? Stack::NearlyFullRows : Stack::Any);
@@ -257,7 +266,7 @@ int32_t BuiltinOnGrid(const void* context, const ColumnGrid& grid, const GridSha
 TEST_F(SearchDifferential, GridScorersAgreeWithTheLiteralSearch)
 {
     std::mt19937 rng(99);
-    for (int n = 0; n < 150; ++n) {
+    for (int n = 0; n < 150 / kShare; ++n) {
         const CBoard board = RandomPosition(rng, n % 3 == 0 ? Stack::NearlyFullRows : Stack::Any);
         const int32_t kind = static_cast<int32_t>(rng() % 2);  // kinds the search never replaces
         theSettings.EvalueateType = kind;
@@ -293,7 +302,7 @@ TEST_F(SearchDifferential, LinearEvaluatorAgreesWithTheLiteralSearch)
 {
     std::mt19937 rng(123);
     std::uniform_real_distribution<double> weight(-1.0, 1.0);
-    for (int n = 0; n < 600; ++n) {
+    for (int n = 0; n < 600 / kShare; ++n) {
         LinearWeights w = ClassicLinearWeights();
         if (n % 2) {
             for (double& x : w)
