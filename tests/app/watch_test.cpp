@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QRadioButton>
+#include <QSettings>
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QTemporaryDir>
@@ -69,6 +70,7 @@ class WatchTest : public QObject {
 private slots:
     void watchesARunGameWithTheKeysAndLeaves();
     void watchesAGameOfTheCurrentOptions();
+    void exitWhileWatchingStoresTheProgramsSettings();
     void theResultsWindowOpensAGameOfItsTable();
     void refusesWhatIsNoRunFile();
     void snapshotIsTheBoardOfPlay();
@@ -180,6 +182,20 @@ void WatchTest::watchesAGameOfTheCurrentOptions()
     QVERIFY(!shell.app->Watch());
     QCOMPARE(shell.Doc().state, GameState::kRunning);
     QCOMPARE(theSettings.Width, 7);
+}
+
+void WatchTest::exitWhileWatchingStoresTheProgramsSettings()
+{
+    QTemporaryDir dir;
+    const QString run = MakeRun(dir);  // 7 x 12, where the program has 10 x 20
+    Shell shell;
+    QVERIFY(shell.app->WatchRunGame({run}, 17, QStringLiteral("0")));
+    QCOMPARE(theSettings.Width, 7);  // borrowed for drawing the watched board
+    shell.app->ExitInstance(0);
+    QSettings conf(qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/Halverd Software/Kravona.conf"),
+                   QSettings::IniFormat);
+    QCOMPARE(conf.value(QStringLiteral("Options/Width")).toInt(), Settings{}.Width);
+    QCOMPARE(conf.value(QStringLiteral("Options/Height")).toInt(), Settings{}.Height);
 }
 
 void WatchTest::theResultsWindowOpensAGameOfItsTable()
