@@ -43,6 +43,24 @@ public:
     {
         return ColumnEvaluateStandard(grid, shape, firstCleared, secondCleared, lowestHeight);
     }
+    // At least Whole, from the column heights alone: the column, triple and
+    // row-hole terms are penalties.
+    static int32_t WholeBound(const ColumnGrid& grid, const GridShape& shape, int32_t firstCleared,
+                              int32_t secondCleared, int32_t)
+    {
+        using namespace score_terms;
+        const int32_t w = shape.width;
+        int32_t height[kGridCols];
+        int32_t maxHeight = 0;
+        for (int32_t x = 0; x < w; ++x) {
+            height[x] = ColumnHeight(grid.column[x]);
+            maxHeight = Max(maxHeight, height[x]);
+        }
+        int32_t score = 100 * (shape.lastRow + 1 - maxHeight) + ClearBonus(firstCleared) + ClearBonus(secondCleared);
+        for (int32_t x = 1; x < w; ++x)
+            score += StandardPair(height, x, w);
+        return score;
+    }
 
 private:
     friend class DropScorer<StandardDropScorer>;
@@ -81,6 +99,27 @@ public:
                          int32_t lowestHeight)
     {
         return column_eval::OrvaneFamily<Attack>(grid, shape, firstCleared, secondCleared, lowestHeight);
+    }
+    // At least Whole, from the column heights alone: bump, hole, spread,
+    // cover and side terms are penalties, and every step costs 4 at the least.
+    static int32_t WholeBound(const ColumnGrid& grid, const GridShape& shape, int32_t firstCleared,
+                              int32_t secondCleared, int32_t lowestHeight)
+    {
+        using namespace score_terms;
+        const OrvaneConstants& k = Attack ? kOrvaneAttack : kOrvane;
+        const int32_t w = shape.width;
+        const int32_t base = lowestHeight >= 2 ? lowestHeight - 1 : 0;
+        OrvaneTotals t{};
+        int32_t minHeight = shape.lastRow + 1;
+        for (int32_t x = 0; x < w; ++x) {
+            const int32_t h = ColumnHeight(grid.column[x]);
+            minHeight = Min(minHeight, h);
+            t.maxHeight = Max(t.maxHeight, h);
+            t.heightSum += Max0(h - base);
+        }
+        t.lowestShift = OrvaneLowestShift(minHeight, lowestHeight);
+        t.stepSum = k.stepCost[0] * (w - 1);
+        return OrvaneScore<Attack>(t, w, firstCleared, secondCleared);
     }
 
 private:

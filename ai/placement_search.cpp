@@ -701,6 +701,11 @@ private:
         // Before this lock the spawn zone was empty, and a clear only moves cells down.
         if (SpawnZoneFilled(after, shape_))
             return false;
+        // A board whose heights alone cannot beat the best is not scored further.
+        if constexpr (requires { scorer.WholeBound(after, shape_, 0, 0, 0); }) {
+            if (scorer.WholeBound(after, shape_, f.cleared, secondCleared, lowestHeight_) <= best.ToBeat(f.index))
+                return true;
+        }
         best.Consider(scorer.Whole(after, shape_, f.cleared, secondCleared, lowestHeight_), f.index, f.plan);
         return true;
     }

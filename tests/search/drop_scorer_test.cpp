@@ -169,4 +169,47 @@ TEST_F(DropScorers, BoundAfterALockIsTheBoundOfTheWholeBoard)
     EXPECT_GT(compared, 1000);
 }
 
+// The bound from a cleared board's heights is never below its score, on
+// boards as the clearing drops of the next piece leave them.
+TEST_F(DropScorers, WholeBoundsAreAtLeastTheScoresOfClearedBoards)
+{
+    std::mt19937 rng(53);
+    int cleared = 0;
+    for (int n = 0; n < 300; ++n) {
+        CBoard board = RandomPosition(rng, Stack::NearlyFullRows);
+        for (int r = 0; r < kSpawnRows; ++r)
+            for (int c = 0; c < kGridCols; ++c)
+                board.grid[r][c] = 0;
+        const GridShape shape = ShapeOf(board, theSettings.Width);
+        ColumnGrid base;
+        ToColumns(board, shape, base);
+        const int32_t first = ClearFullRows(base, shape, shape.rows);
+        const int32_t lowest = static_cast<int32_t>(rng() % (shape.lastRow + 2));
+        const int type = static_cast<int>(rng() % kPieceTypeCount);
+        for (int rotation = 0; rotation < 4; ++rotation) {
+            const PieceColumns& piece = ColumnsOf(type, rotation);
+            for (int column = -piece.first; column + piece.last < shape.width; ++column) {
+                ColumnGrid after = base;
+                const uint64_t touched = LockPiece(after, shape, piece, column, DropRow(base, shape, piece, column, 0));
+                const int32_t second = ClearFullRows(after, shape, touched);
+                if (second == 0)
+                    continue;
+                ++cleared;
+                EXPECT_GE(StandardDropScorer::WholeBound(after, shape, first, second, lowest),
+                          StandardDropScorer::Whole(after, shape, first, second, lowest))
+                    << "standard, case " << n;
+                EXPECT_GE(OrvaneDropScorer<false>::WholeBound(after, shape, first, second, lowest),
+                          OrvaneDropScorer<false>::Whole(after, shape, first, second, lowest))
+                    << "Orvane, case " << n;
+                EXPECT_GE(OrvaneDropScorer<true>::WholeBound(after, shape, first, second, lowest),
+                          OrvaneDropScorer<true>::Whole(after, shape, first, second, lowest))
+                    << "Orvane attack, case " << n;
+                if (HasFailure())
+                    return;
+            }
+        }
+    }
+    EXPECT_GT(cleared, 100);
+}
+
 }  // namespace
