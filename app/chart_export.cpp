@@ -188,9 +188,16 @@ std::optional<int> AnswerChartOption(int argc, char** argv)
     QString error;
     if (!ParseChartRequest(QApplication::arguments().mid(1), request, error))
         return fail(error, 2);
+    // A refused file or chart is a refused request, as kravona-cli and --watch say it.
     RunResults results;
     if (!ReadRunResults(request.files, results, error))
-        return fail(error, 1);
+        return fail(error, 2);
+    const QStringList have = ResultsCharts::Names(results);
+    for (const QString& n : request.which)
+        if (!have.contains(n))
+            return fail(QCoreApplication::translate("ChartExport", "这个文件没有名为 %1 的图；它有：%2")
+                            .arg(n, have.join(QStringLiteral(", "))),
+                        2);
     ResultsCharts::Options options;
     options.dark = ResultsCharts::IsDark(QApplication::palette());
     options.logScale = request.logScale;

@@ -442,7 +442,7 @@ void ResultsTest::foreignFilesAreRefused()
     // On the command line: one line on standard error, a failing status, no picture.
     std::unique_ptr<QProcess> program(RunProgram({"--chart", file, "--out", dir.filePath("out.svg")}));
     QCOMPARE(program->exitStatus(), QProcess::NormalExit);
-    QCOMPARE(program->exitCode(), 1);
+    QCOMPARE(program->exitCode(), 2);
     QCOMPARE(QString::fromUtf8(program->readAllStandardError()), QStringLiteral("kravona: %1\n").arg(message));
     QVERIFY(!QFile::exists(dir.filePath("out.svg")));
 }
@@ -520,7 +520,7 @@ void ResultsTest::chartFilesWithoutADisplay()
     for (const QStringList& args : {QStringList{"--chart", kTune, "--which", "box", "--out", png},
                                     QStringList{"--chart", kRun, "--size", "20x20", "--out", png}}) {
         program.reset(RunProgram(args));
-        QVERIFY(program->exitCode() != 0);
+        QCOMPARE(program->exitCode(), 2);
         QCOMPARE(program->readAllStandardError().count('\n'), 1);
     }
 }
