@@ -200,11 +200,14 @@ TEST_F(ArenaBatch, LinesHoldTheHeaderEveryGameAndTheSummary)
 
 TEST_F(ArenaBatch, StoppedBySigtermAndResumedEqualsOneRun)
 {
-    const std::string args = "arena --games 60 --threads 2" + kRules;
+    // Enough games that the signal comes before the last; the sanitizer's
+    // tool takes longer over a third of them than the optimised one over all.
+    const std::string games = kSanitized ? "20" : "60";
+    const std::string args = "arena --games " + games + " --threads 2" + kRules;
     ASSERT_EQ(Cli(args + "--jsonl " + File("whole.jsonl")).status, 0);
 
     const std::string cut = File("cut.jsonl");
-    const pid_t pid = Start({"arena", "--games", "60", "--threads", "2", "--width", "6", "--height", "10", "--seed",
+    const pid_t pid = Start({"arena", "--games", games, "--threads", "2", "--width", "6", "--height", "10", "--seed",
                              "40", "--pieces", "5000", "--jsonl", cut},
                             File("cut.out"));
     ASSERT_TRUE(WaitForLine(cut, "\"type\":\"game\""));
