@@ -20,7 +20,10 @@
 #include <QRegularExpression>
 #include <QStatusBar>
 #include <QStyle>
+#include <QTabWidget>
+#include <QTableView>
 #include <QTest>
+#include <QtCharts/QChart>
 
 #include "ai/plugins.h"
 #include "app/about_dlg.h"
@@ -33,6 +36,7 @@
 #include "app/message_box.h"
 #include "app/options_dlg.h"
 #include "app/progress_dlg.h"
+#include "app/results_window.h"
 #include "shell_fixture.h"
 
 namespace {
@@ -118,6 +122,7 @@ private slots:
     void promptsAndCountersFitAtTheDefaultSize();
     void everyDialogFits();
     void candidatesPanelInTheChosenLanguage();
+    void resultsWindowInTheChosenLanguage();
 };
 
 void I18nTest::textsAreInTheChosenLanguage()
@@ -290,6 +295,26 @@ void I18nTest::everyDialogFits()
     QVERIFY(progress.CreateModeless());
     QVERIFY(QTest::qWaitForWindowExposed(&progress));
     CheckFits(&progress);
+}
+
+void I18nTest::resultsWindowInTheChosenLanguage()
+{
+    const bool en = English();
+    Shell shell;  // the program's translations
+    ResultsWindow w;
+    w.Open({QStringLiteral(KRAVONA_TEST_DATA "/arena-run.jsonl")});
+    QVERIFY(QTest::qWaitFor([&] { return !w.Loading(); }, 60000) && w.Results());
+    QStringList tabs;
+    for (int i = 0; i < w.Tabs()->count(); ++i)
+        tabs << w.Tabs()->tabText(i);
+    QCOMPARE(tabs, en ? QStringList({"Lines per Game", "Cumulative Distribution", "How Games Ended",
+                                     "Paired Differences", "Games by Seed"})
+                      : QStringList({"每局行数", "累积分布", "结束方式", "配对差", "按种子的对局"}));
+    QCOMPARE(w.Chart("cdf")->title(), en ? QStringLiteral("Share of games with at most so many lines")
+                                         : QStringLiteral("最多消去这么多行的对局所占的比例"));
+    QCOMPARE(w.SeedTable()->model()->headerData(0, Qt::Horizontal).toString(),
+             en ? QStringLiteral("Seed") : QStringLiteral("种子"));
+    QVERIFY(w.windowTitle().startsWith(en ? QStringLiteral("Run Results - ") : QStringLiteral("运行结果 - ")));
 }
 
 QTEST_MAIN(I18nTest)
