@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -284,7 +285,7 @@ std::vector<pid_t> LiveThreads()
     return tids;
 }
 
-bool StrangerRunning()
+bool StrangerRunning(const std::vector<int>& excused)
 {
     // A thread that was joined just now, or a thread of the program's own
     // that was started but has not yet said so, is given a moment.
@@ -294,7 +295,8 @@ bool StrangerRunning()
         {
             const std::lock_guard<std::mutex> hold(threadsNoting);
             for (const pid_t tid : live)
-                stranger = stranger || !programThreads.count(tid);
+                stranger = stranger || (!programThreads.count(tid) &&
+                                        std::find(excused.begin(), excused.end(), tid) == excused.end());
         }
         if (!stranger)
             return false;
@@ -331,6 +333,9 @@ FreshPluginInstances::FreshPluginInstances(int kind)
         programThreads.insert(getpid());
     });
     NoteProgramThread();
+    // What runs already is none of these instances' doing.
+    for (const pid_t tid : LiveThreads())
+        runningBefore_.push_back(tid);
     if (threadKept) {
         const std::lock_guard<std::mutex> hold(threadsNoting);
         throw PluginKeptThread("the plug-in " + keptBy +
@@ -376,7 +381,7 @@ void FreshPluginInstances::Release()
         any = any || m;
     if (!any)
         return;
-    if (threadKept || StrangerRunning()) {
+    if (threadKept || StrangerRunning(runningBefore_)) {
         // Unloading would pull the code from under that thread: the
         // instances stay, and no further ones are made.
         const std::lock_guard<std::mutex> hold(threadsNoting);

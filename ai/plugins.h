@@ -76,6 +76,8 @@ void ClearPluginSlots();
 // A plug-in whose instance leaves a thread of its own running would crash
 // once its code is unloaded under that thread: such an instance stays
 // loaded, and every later construction throws PluginKeptThread naming it.
+// Threads that ran already when the instances were made (a toolkit's
+// workers in the desktop program) are not taken for such a thread.
 class FreshPluginInstances {
 public:
     // Instances of the slot of evaluator kind `kind` only (the others call
@@ -91,6 +93,7 @@ private:
 
     PluginSlot slots_[3] = {};
     void* modules_[3] = {};
+    std::vector<int> runningBefore_;  // the process's threads when they were made
     const PluginSlot* previous_ = nullptr;
 };
 

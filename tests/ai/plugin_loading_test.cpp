@@ -6,7 +6,9 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <iterator>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -285,3 +287,24 @@ TEST_F(PluginLoading, DispatchUsesTheSlotOfTheKind)
 }
 
 }  // namespace
+
+// A thread the program started while no instance lived (a toolkit's worker,
+// say) is not taken for one the plug-in left running: instances come and go
+// as before.
+TEST_F(PluginLoading, ThreadsRunningBeforeAnInstanceAreNotThePlugInsOwn)
+{
+    PluginFolder folder;
+    folder.AddFixture("alpha", "a.dll");
+    LoadPluginsFrom(folder.Path());
+    ASSERT_TRUE(PluginSlots[2].loaded);
+    const CBoard board = Field10x20(kTwoHoles);
+    { const FreshPluginInstances first(2); }
+    std::promise<void> stop;
+    std::thread worker([done = stop.get_future()] { done.wait(); });
+    for (int game = 0; game < 2; ++game) {
+        const FreshPluginInstances instances(2);
+        EXPECT_EQ(EvaluateSelected(2, board, 0, 0, 0), 101);
+    }
+    stop.set_value();
+    worker.join();
+}
