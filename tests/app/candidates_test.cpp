@@ -19,9 +19,11 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
 #include "ai/candidate_pairs.h"
 #include "ai/linear_evaluator.h"
+#include "ai/plugins.h"
 #include "app/candidates_panel.h"
 #include "app/commands.h"
 #include "app/game_painter.h"
@@ -68,6 +70,7 @@ private slots:
     void panelListsThePausedPositionsPairsWithThePlanMarked();
     void otherEvaluatorsAndWeightsFiles();
     void copiedCommandPlansAsTheProgram();
+    void plugInScoresInAnInstanceOfItsOwn();
 };
 
 void CandidatesTest::panelListsThePausedPositionsPairsWithThePlanMarked()
@@ -226,6 +229,35 @@ void CandidatesTest::copiedCommandPlansAsTheProgram()
         QCOMPARE(result.value(QStringLiteral("rotationCode")).toInt(-99), plan.rotationCode);
         doc.OnEndGame();
     }
+}
+
+// A loaded plug-in is one of the panel's choices, scored in a fresh instance
+// on a thread of its own; a thread the toolkit starts meanwhile and keeps
+// (a worker of its own) does not stop that.
+void CandidatesTest::plugInScoresInAnInstanceOfItsOwn()
+{
+    Shell shell;
+    QTemporaryDir dir;
+    QVERIFY(QFile::copy(QStringLiteral(KRAVONA_PROBELET_LOW), dir.filePath(QStringLiteral("Probelet-low.dll"))));
+    LoadPluginsFrom(dir.path().toStdString());
+    QVERIFY(PluginSlots[2].loaded);
+    CMainFrame* frame = shell.app->Frame();
+    CKravonaDoc& doc = shell.Doc();
+    PauseOnAStack(doc);
+    frame->RunCommand(ID_CANDIDATES);
+    CandidatesPanel* panel = frame->Candidates();
+    const CandidatesModel::Evaluator plugin{CandidatesModel::Evaluator::Source::kPlugin, EvaluatorKind::kOrvaneAttack, {}};
+    QThread worker;
+    for (int round = 0; round < 3; ++round) {
+        QVERIFY2(panel->ChooseEvaluator(plugin), qPrintable(panel->Status()->text()));
+        const std::vector<CandidatePair> pairs = BestPairs(doc.board, {EvaluatorKind::kOrvaneAttack, false, nullptr}, 10);
+        QCOMPARE(panel->Table()->rowCount(), static_cast<int>(pairs.size()));
+        QCOMPARE(panel->Table()->item(0, 3)->text(), QString::number(pairs[0].score));
+        QCOMPARE(panel->Table()->item(9, 3)->text(), QString::number(pairs[9].score));
+        worker.start();
+    }
+    worker.quit();
+    worker.wait();
 }
 
 QTEST_MAIN(CandidatesTest)
