@@ -21,6 +21,7 @@
 #include "ai/plugins.h"
 #include "platform/crash_note.h"
 #include "platform/module_loader.h"
+#include "platform/small_file.h"
 
 // Defined beside EvaluateSelected, which reads it.
 extern thread_local constinit const PluginSlot* threadSlots;
@@ -35,27 +36,17 @@ constexpr off_t kCopyLimit = off_t{256} << 20;
 
 bool CopyRegularFile(const std::string& from, const std::string& to, std::string& whyNot)
 {
-    // Devices and FIFOs are never opened; non-blocking in case the name
-    // was swapped for a FIFO since.
-    struct stat st {};
-    if (stat(from.c_str(), &st) != 0) {
-        whyNot = from + ": cannot be read: " + std::strerror(errno);
-        return false;
-    }
-    if (!S_ISREG(st.st_mode)) {
+    // Devices and FIFOs are never opened (see OpenRegular).
+    const krv::RegularFile source = krv::OpenRegular(from, O_RDONLY);
+    if (source.notRegular) {
         whyNot = from + ": not a regular file";
         return false;
     }
-    const int in = open(from.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (in < 0) {
-        whyNot = from + ": cannot be read: " + std::strerror(errno);
+    if (source.fd < 0) {
+        whyNot = from + ": cannot be read: " + std::strerror(source.error);
         return false;
     }
-    if (fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
-        close(in);
-        whyNot = from + ": not a regular file";
-        return false;
-    }
+    const int in = source.fd;
     const int out = open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0700);
     if (out < 0) {
         whyNot = to + ": cannot be written: " + std::strerror(errno);

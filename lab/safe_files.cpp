@@ -8,29 +8,7 @@
 #include <cerrno>
 #include <cstring>
 
-namespace {
-
-const char* WhatItIs(mode_t mode)
-{
-    if (S_ISFIFO(mode))
-        return "a FIFO";
-    if (S_ISCHR(mode))
-        return "a character device";
-    if (S_ISBLK(mode))
-        return "a block device";
-    if (S_ISDIR(mode))
-        return "a folder";
-    if (S_ISSOCK(mode))
-        return "a socket";
-    return "not a regular file";
-}
-
-[[noreturn]] void RefuseKind(const std::string& path, mode_t mode)
-{
-    throw FileRefused(path + ": " + WhatItIs(mode) + ", not a regular file");
-}
-
-}  // namespace
+#include "platform/small_file.h"
 
 FileDescriptor::~FileDescriptor()
 {
@@ -58,41 +36,26 @@ bool FileDescriptor::Close()
 
 FileDescriptor OpenRegularFile(const std::string& path, int flags)
 {
-    struct stat st {};
-    if (stat(path.c_str(), &st) != 0)
-        throw FileRefused(path + ": cannot be opened: " + std::strerror(errno));
-    if (!S_ISREG(st.st_mode))
-        RefuseKind(path, st.st_mode);
-    FileDescriptor fd(open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
-    if (fd.get() < 0)
-        throw FileRefused(path + ": cannot be opened: " + std::strerror(errno));
-    if (fstat(fd.get(), &st) != 0)
-        throw FileRefused(path + ": cannot be opened: " + std::strerror(errno));
-    if (!S_ISREG(st.st_mode))
-        RefuseKind(path, st.st_mode);
-    // Regular files ignore O_NONBLOCK; dropped so that nothing depends on it.
-    const int status = fcntl(fd.get(), F_GETFL);
-    if (status >= 0)
-        fcntl(fd.get(), F_SETFL, status & ~O_NONBLOCK);
-    return fd;
+    const krv::RegularFile f = krv::OpenRegular(path, flags);
+    if (f.notRegular)
+        throw FileRefused(path + ": " + f.notRegular + ", not a regular file");
+    if (f.fd < 0)
+        throw FileRefused(path + ": cannot be opened: " + std::strerror(f.error));
+    return FileDescriptor(f.fd);
 }
 
 std::string ReadRegularFile(const std::string& path, size_t limit)
 {
     const FileDescriptor fd = OpenRegularFile(path, O_RDONLY);
     std::string text;
-    char buffer[65536];
-    for (;;) {
-        const ssize_t n = read(fd.get(), buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            throw FileRefused(path + ": cannot be read: " + std::strerror(errno));
-        if (n == 0)
-            return text;
-        if (text.size() + static_cast<size_t>(n) > limit)
-            throw FileRefused(path + ": larger than " + std::to_string(limit) + " bytes");
-        text.append(buffer, static_cast<size_t>(n));
+    int error = 0;
+    switch (krv::ReadAll(fd.get(), limit, text, error)) {
+    case krv::SmallFileRead::TooLarge:
+        throw FileRefused(path + ": larger than " + std::to_string(limit) + " bytes");
+    case krv::SmallFileRead::CannotRead:
+        throw FileRefused(path + ": cannot be read: " + std::strerror(error));
+    default:
+        return text;
     }
 }
 

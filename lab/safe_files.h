@@ -7,13 +7,11 @@
 #include <stdexcept>
 #include <string>
 
-// The files the tool reads (run files, weights files, checkpoints) are
-// opened only when they are regular files. A FIFO blocks the open until a
-// writer comes, and a device can be endless (/dev/zero) or act on being
-// opened, so both are refused before open() and again on the descriptor,
-// which is opened non-blocking so that a file swapped in between cannot
-// block it either. Reads are bounded: a whole file or a line past its limit
-// is refused, never grown into memory.
+// The files the lab reads (run files, weights files, checkpoints, logs)
+// are opened only when they are regular files (krv::OpenRegular in
+// platform/small_file.h says why). Reads are bounded: a whole file or a
+// line past its limit is refused, never grown into memory. Refusals are
+// exceptions here, for readers that report them as one line.
 
 // Why a file is refused, as "PATH: reason", one line.
 struct FileRefused : std::runtime_error {

@@ -15,6 +15,8 @@
 #include <climits>
 #include <cstring>
 
+#include "platform/small_file.h"
+
 namespace krv {
 
 std::string ExecutableDirectory()
@@ -92,19 +94,17 @@ bool ReadAt(int fd, void* buffer, size_t size, off_t offset)
 // SIGBUS; a FIFO is never opened for reading.
 const char* Refusal(const std::string& path)
 {
-    struct stat st {};
-    if (stat(path.c_str(), &st) != 0)
-        return "cannot be read";
-    if (!S_ISREG(st.st_mode))
+    const RegularFile file = OpenRegular(path, O_RDONLY);
+    if (file.notRegular)
         return "not a regular file";
-    // Non-blocking in case the name was swapped for a FIFO since.
-    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0)
+    if (file.fd < 0)
         return "cannot be read";
+    const int fd = file.fd;
     const char* refusal = nullptr;
     ElfW(Ehdr) header {};
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
-        refusal = "not a regular file";
+    struct stat st {};
+    if (fstat(fd, &st) != 0)
+        refusal = "cannot be read";
     else if (!ReadAt(fd, &header, sizeof header, 0) || std::memcmp(header.e_ident, ELFMAG, SELFMAG) != 0 ||
              header.e_ident[EI_CLASS] != (sizeof(void*) == 8 ? ELFCLASS64 : ELFCLASS32) ||
              header.e_phentsize != sizeof(ElfW(Phdr)) || header.e_phnum == 0)
