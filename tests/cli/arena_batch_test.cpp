@@ -161,7 +161,11 @@ const std::string kMemoryLimit =
 
 TEST_F(ArenaBatch, LinesHoldTheHeaderEveryGameAndTheSummary)
 {
-    ASSERT_EQ(Cli("arena --games 5 --threads 3 --jsonl " + File("run.jsonl") + kRules + "--disable ZS").status, 0);
+    // Without S and Z most games last to the limit; under the sanitizer the
+    // limit is a fifth, for the same checks.
+    const std::string pieces = kSanitized ? "1000" : "5000";
+    const std::string rules = " --width 6 --height 10 --seed 40 --pieces " + pieces + " ";
+    ASSERT_EQ(Cli("arena --games 5 --threads 3 --jsonl " + File("run.jsonl") + rules + "--disable ZS").status, 0);
     const std::vector<json> lines = Lines(File("run.jsonl"));
     ASSERT_EQ(lines.size(), 1u + 15u + 1u);
     const json& header = lines.front();
@@ -177,7 +181,7 @@ TEST_F(ArenaBatch, LinesHoldTheHeaderEveryGameAndTheSummary)
     const json& game = lines[1];
     EXPECT_EQ(game["type"], "game");
     const int kind = header["contestants"][game["contestant"].get<int>()]["kind"];
-    const Run play = Cli("play --width 6 --height 10 --pieces 5000 --disable SZ --seed " +
+    const Run play = Cli("play --width 6 --height 10 --pieces " + pieces + " --disable SZ --seed " +
                          std::to_string(game["seed"].get<int>()) + " --evaluator " + std::to_string(kind));
     const json played = json::parse(play.out);
     for (auto it = played.begin(); it != played.end(); ++it) {
@@ -192,7 +196,7 @@ TEST_F(ArenaBatch, LinesHoldTheHeaderEveryGameAndTheSummary)
     EXPECT_EQ(summary["comparisons"].size(), 3u);
 
     // Standard output as the stream, nothing else on it.
-    const Run streamed = Cli("arena --games 5 --threads 2 --jsonl -" + kRules + "--disable SZ");
+    const Run streamed = Cli("arena --games 5 --threads 2 --jsonl -" + rules + "--disable SZ");
     ASSERT_EQ(streamed.status, 0) << streamed.err;
     std::ofstream(File("streamed.jsonl")) << streamed.out;
     EXPECT_EQ(Untimed(LastSummary(File("streamed.jsonl"))), Untimed(summary));
