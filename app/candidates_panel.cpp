@@ -127,6 +127,14 @@ bool CandidatesPanel::ChooseEvaluator(const CandidatesModel::Evaluator& evaluato
     return false;
 }
 
+void CandidatesPanel::ChooseLinear(std::shared_ptr<const LinearEvaluator> linear)
+{
+    evaluator_->setCurrentIndex(evaluator_->count() - 1);
+    weights_->clear();
+    model_.SetLinear(std::move(linear));
+    Recompute();
+}
+
 void CandidatesPanel::ApplyEvaluator()
 {
     const int index = evaluator_->currentIndex();

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
+#include <memory>
 #include <vector>
 
 #include <QWidget>
@@ -41,6 +42,8 @@ public slots:
     // Chooses an evaluator as if picked in the panel (a window that shows a
     // game of another evaluator picks that one); false when it cannot be used.
     bool ChooseEvaluator(const CandidatesModel::Evaluator& evaluator);
+    // The same with a linear evaluator given whole.
+    void ChooseLinear(std::shared_ptr<const LinearEvaluator> linear);
 
 signals:
     // The cells of the selected pair's two placements; empty ones for none.

@@ -22,6 +22,7 @@
 #include "app/plugin_texts.h"
 #include "app/app_icon.h"
 #include "app/toolbar_images.h"
+#include "app/watch_session.h"
 #include "document/position_command.h"
 
 CMainFrame::CMainFrame(CKravonaApp& app) : app_(app), commands_(BuildCommandTable(app))
@@ -279,23 +280,35 @@ void CMainFrame::FeedCandidates()
     if (!CandidatesShown())
         return;
     const CKravonaDoc& doc = app_.Doc();
-    if (doc.state != GameState::kPaused) {
+    // A watched game shows its position while it stands still, with its own
+    // rules and evaluator; the player's game while it is paused.
+    WatchSession* watch = app_.Watch();
+    const bool still = watch ? !watch->Playing() : doc.state == GameState::kPaused;
+    if (!still) {
         if (fed_)
             candidates_->ClearPosition();
         fed_ = false;
         return;
     }
+    const CBoard& board = watch ? watch->Game().Game().board : doc.board;
+    const Settings& now = watch ? watch->Game().Spec().settings : theSettings;
+    if (watch != fedWatch_) {
+        fedWatch_ = watch;
+        if (watch && watch->Game().Spec().linear)
+            candidates_->ChooseLinear(watch->Game().Spec().linear);
+        else
+            candidates_->ChooseEvaluator({});
+    }
     // The same position again is not scored again.
-    const Settings& now = theSettings;
-    if (fed_ && std::memcmp(&fedBoard_, &doc.board, sizeof fedBoard_) == 0 &&
+    if (fed_ && std::memcmp(&fedBoard_, &board, sizeof fedBoard_) == 0 &&
         fedRules_.EvalueateType == now.EvalueateType && fedRules_.Width == now.Width &&
         fedRules_.Height == now.Height &&
         std::memcmp(fedRules_.ShapeDisable, now.ShapeDisable, sizeof now.ShapeDisable) == 0)
         return;
-    fedBoard_ = doc.board;
-    fedRules_ = theSettings;
+    fedBoard_ = board;
+    fedRules_ = now;
     fed_ = true;
-    candidates_->ShowPosition(doc.board, theSettings);
+    candidates_->ShowPosition(board, now);
 }
 
 void CMainFrame::CopyPosition()

@@ -75,5 +75,6 @@ private:
     bool fed_ = false;  // the panel shows the paused game's position
     CBoard fedBoard_{};
     Settings fedRules_{};
+    const void* fedWatch_ = nullptr;  // the watched game whose evaluator the panel was given
     QLabel* idle_ = nullptr;
 };

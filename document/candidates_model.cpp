@@ -85,8 +85,16 @@ bool CandidatesModel::SetEvaluator(const Evaluator& evaluator)
         return false;
     }
     evaluator_ = evaluator;
-    linear_ = std::make_unique<LinearEvaluator>(weights);
+    linear_ = std::make_shared<const LinearEvaluator>(weights);
     return true;
+}
+
+void CandidatesModel::SetLinear(std::shared_ptr<const LinearEvaluator> linear)
+{
+    pairs_.clear();
+    evaluator_ = Evaluator{};
+    evaluator_.source = Evaluator::Source::kLinear;
+    linear_ = std::move(linear);
 }
 
 bool CandidatesModel::Refresh()

@@ -39,6 +39,8 @@ public:
 
     // Weights are read here; false with the reason in Error() when the file cannot be used.
     bool SetEvaluator(const Evaluator& evaluator);
+    // A linear evaluator given whole (a watched game's), not read from a file.
+    void SetLinear(std::shared_ptr<const LinearEvaluator> linear);
     const Evaluator& CurrentEvaluator() const { return evaluator_; }
     void SetCount(int count) { count_ = count < 1 ? 1 : count; }
     int Count() const { return count_; }
@@ -63,7 +65,7 @@ private:
     Settings rules_{};
     bool hasPosition_ = false;
     Evaluator evaluator_;
-    std::unique_ptr<LinearEvaluator> linear_;
+    std::shared_ptr<const LinearEvaluator> linear_;
     int count_ = 10;
     std::vector<CandidatePair> pairs_;
     std::string error_;

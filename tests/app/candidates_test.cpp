@@ -29,6 +29,7 @@
 #include "app/game_painter.h"
 #include "app/kravona_view.h"
 #include "app/main_frame.h"
+#include "app/watch_session.h"
 #include "engine/settings.h"
 #include "platform/random.h"
 #include "shell_fixture.h"
@@ -71,6 +72,7 @@ private slots:
     void otherEvaluatorsAndWeightsFiles();
     void copiedCommandPlansAsTheProgram();
     void plugInScoresInAnInstanceOfItsOwn();
+    void watchedGamesShowTheirPositionWithTheirEvaluator();
 };
 
 void CandidatesTest::panelListsThePausedPositionsPairsWithThePlanMarked()
@@ -258,6 +260,48 @@ void CandidatesTest::plugInScoresInAnInstanceOfItsOwn()
     }
     worker.quit();
     worker.wait();
+}
+
+// A watched game standing still shows its position with its own rules and
+// evaluator (here linear weights), none while it plays.
+void CandidatesTest::watchedGamesShowTheirPositionWithTheirEvaluator()
+{
+    Shell shell;
+    WatchSpec spec;
+    spec.settings = theSettings;
+    spec.settings.Width = 8;
+    spec.settings.Height = 14;
+    spec.settings.EvalueateType = 1;
+    spec.seed = 5;
+    LinearWeights w{};
+    w[static_cast<int>(LinearFeature::Holes)] = -2;
+    w[static_cast<int>(LinearFeature::MaxHeight)] = -1;
+    spec.linear = std::make_shared<const LinearEvaluator>(w);
+    QString whyNot;
+    QVERIFY2(shell.app->WatchGame(spec, QStringLiteral("linear"), std::nullopt, &whyNot), qPrintable(whyNot));
+    WatchSession& watch = *shell.app->Watch();
+    watch.GoTo(12);
+    CMainFrame* frame = shell.app->Frame();
+    frame->RunCommand(ID_CANDIDATES);
+    CandidatesPanel* panel = frame->Candidates();
+    QTRY_COMPARE(panel->Model().Board().next.type, watch.Game().Game().board.next.type);
+    QTRY_VERIFY(panel->Table()->rowCount() > 0);
+    QCOMPARE(panel->Model().Rules().Width, 8);
+    const Settings saved = theSettings;
+    theSettings = spec.settings;
+    const std::vector<CandidatePair> pairs =
+        BestPairs(watch.Game().Game().board, {EvaluatorKind::kStandard, false, spec.linear.get()}, 10);
+    theSettings = saved;
+    QCOMPARE(panel->Table()->rowCount(), static_cast<int>(pairs.size()));
+    for (size_t r = 0; r < pairs.size(); ++r)
+        QCOMPARE(panel->Table()->item(static_cast<int>(r), 3)->text(), QString::number(pairs[r].score));
+    // Played on, it lists nothing until it stands still again (at its end, say).
+    watch.TogglePlay();
+    QTRY_VERIFY(panel->Table()->rowCount() == 0 || !watch.Playing());
+    if (watch.Playing())
+        watch.TogglePlay();
+    QTRY_VERIFY(panel->Table()->rowCount() > 0);
+    shell.app->EndWatch();
 }
 
 QTEST_MAIN(CandidatesTest)
