@@ -21,6 +21,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "tests/cli/cli_folder.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -38,37 +40,8 @@ const char* const kRounding[] = {
     "cleared_second 1.0734\nrow_transitions -1.0554\n",
 };
 
-class LinearWeightsFiles : public ::testing::Test {
+class LinearWeightsFiles : public CliFolder {
 protected:
-    void SetUp() override
-    {
-        std::string pattern = (fs::temp_directory_path() / "kravona-weights-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
-    }
-    void TearDown() override
-    {
-        std::error_code ignored;
-        fs::remove_all(dir_, ignored);
-    }
-
-    int Run(const std::string& args, std::string* err = nullptr, const std::string& prefix = "") const
-    {
-        const std::string cmd = prefix + std::string(KRAVONA_CLI) + " " + args + " >" + (dir_ / "out").string() +
-                                " 2>" + (dir_ / "err").string();
-        const int status = std::system(cmd.c_str());
-        if (err)
-            *err = Read(dir_ / "err");
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-
-    static std::string Read(const fs::path& path)
-    {
-        std::stringstream s;
-        s << std::ifstream(path).rdbuf();
-        return s.str();
-    }
-
     // The arena's linear contestants, each as its games' seeds, lines,
     // placements and final boards.
     std::vector<nlohmann::json> ArenaGames(const std::string& options, const std::vector<fs::path>& files) const
@@ -91,8 +64,6 @@ protected:
         }
         return contestants;
     }
-
-    fs::path dir_;
 };
 
 // Every value of a weights file times k, written as a weights file.

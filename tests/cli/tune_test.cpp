@@ -22,6 +22,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "tests/cli/cli_folder.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -31,44 +33,14 @@ namespace {
 const std::string kTinyRun =
     "tune --width 6 --height 8 --population 8 --games 3 --generations 4 --pieces 400 --seed 9";
 
-class TuneRun : public ::testing::Test {
+class TuneRun : public CliFolder {
 protected:
-    void SetUp() override
-    {
-        std::string pattern = (fs::temp_directory_path() / "kravona-tune-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
-    }
-    void TearDown() override
-    {
-        std::error_code ignored;
-        fs::remove_all(dir_, ignored);
-    }
-
     std::string Files(const std::string& name) const
     {
         const fs::path d = dir_ / name;
         fs::create_directories(d);
         return " --out " + (d / "w.weights").string() + " --log " + (d / "log.jsonl").string() + " --checkpoint " +
                (d / "cp.json").string();
-    }
-
-    // `wrapper` goes in front of the tool, as taskset does.
-    int Run(const std::string& args, std::string* err = nullptr, const std::string& wrapper = "") const
-    {
-        const std::string cmd =
-            wrapper + std::string(KRAVONA_CLI) + " " + args + " >" + (dir_ / "out").string() + " 2>" + (dir_ / "err").string();
-        const int status = std::system(cmd.c_str());
-        if (err)
-            *err = Read(dir_ / "err");
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-
-    static std::string Read(const fs::path& path)
-    {
-        std::stringstream s;
-        s << std::ifstream(path).rdbuf();
-        return s.str();
     }
 
     // The log without its timings: what must not depend on how the run went.
@@ -115,7 +87,6 @@ protected:
 
     static size_t Lines(const std::string& text) { return std::count(text.begin(), text.end(), '\n'); }
 
-    fs::path dir_;
     nlohmann::json checkpoint_;
 };
 

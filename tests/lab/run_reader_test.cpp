@@ -238,7 +238,7 @@ TEST_F(RunReader, ALongRunReadOnSeveralThreadsKeepsItsOrderAndNamesItsFirstFault
 TEST_F(RunReader, ItsFiguresOfAnArenaRunAreThoseTheArenaWrote)
 {
     const std::string path = File("arena.jsonl");
-    ASSERT_EQ(Cli("arena --games 4 --pieces 150 --width 6 --height 8 --evaluator 0 --evaluator 1 --threads 2 --jsonl " +
+    ASSERT_EQ(Run("arena --games 4 --pieces 150 --width 6 --height 8 --evaluator 0 --evaluator 1 --threads 2 --jsonl " +
                   path),
               0);
     const RunOpened o = OpenRun({path}, GameLines::Json);

@@ -18,23 +18,15 @@ namespace {
 
 class TuneLog : public LabFolder {
 protected:
-    std::string Read(const std::string& name) const
-    {
-        std::ifstream in(File(name), std::ios::binary);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
-
     // A run of tune into the folder; its log is log.jsonl.
     void Tune(int generations) const
     {
-        ASSERT_EQ(Cli("tune --width 6 --height 8 --population 4 --games 2 --pieces 100 --seed 3 --threads 2 "
+        ASSERT_EQ(Run("tune --width 6 --height 8 --population 4 --games 2 --pieces 100 --seed 3 --threads 2 "
                       "--generations " +
                       std::to_string(generations) + " --log " + File("log.jsonl") + " --out " + File("w.weights") +
                       " --checkpoint " + File("cp.json")),
                   0)
-            << Read("err");
+            << Read(dir_ / "err");
     }
 };
 
@@ -44,7 +36,7 @@ TEST_F(TuneLog, ReadsWhatTuneWritesAsItsOwnSummarySaysIt)
     const TuneLogRead log = ReadTuneLog(File("log.jsonl"));
     ASSERT_TRUE(log.Ok()) << log.error;
     ASSERT_EQ(log.generations.size(), 3u);
-    const nlohmann::json out = nlohmann::json::parse(Read("out"));
+    const nlohmann::json out = nlohmann::json::parse(Read(dir_ / "out"));
     for (size_t i = 0; i < 3; ++i) {
         const TuneGeneration& g = log.generations[i];
         EXPECT_EQ(g.run, 0);
@@ -67,7 +59,7 @@ TEST_F(TuneLog, RunsAppendedToOneLogAndATornLastLineAreToldApart)
 {
     Tune(2);
     Tune(1);  // a fresh run appends to the same log
-    const std::string text = Read("log.jsonl");
+    const std::string text = Read(dir_ / "log.jsonl");
     const std::string first = text.substr(0, text.find('\n') + 1);
     Write("log.jsonl", text + first.substr(0, first.size() / 2));
     const TuneLogRead log = ReadTuneLog(File("log.jsonl"));
@@ -83,7 +75,7 @@ TEST_F(TuneLog, RunsAppendedToOneLogAndATornLastLineAreToldApart)
 TEST_F(TuneLog, WhatIsNoTuneLogIsRefusedWithOneLine)
 {
     Tune(1);
-    const std::string line = Read("log.jsonl");
+    const std::string line = Read(dir_ / "log.jsonl");
     nlohmann::json noWeight = nlohmann::json::parse(line);
     noWeight["weights"].erase("holes");
     const struct {
