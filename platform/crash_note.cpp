@@ -9,6 +9,7 @@
 #include <stdlib.h>
 #include <string.h>
 #include <sys/mman.h>
+#include <time.h>
 #include <ucontext.h>
 #include <unistd.h>
 
@@ -34,8 +35,9 @@ constexpr CrashSignal kCrashSignals[] = {
     {SIGSEGV, "SIGSEGV"}, {SIGBUS, "SIGBUS"}, {SIGILL, "SIGILL"}, {SIGFPE, "SIGFPE"}, {SIGABRT, "SIGABRT"},
 };
 struct sigaction previousActions[sizeof kCrashSignals / sizeof kCrashSignals[0]];
-// Threads that fault at the same moment (arena games) give one line between them.
-std::atomic<bool> reported{false};
+// Threads that fault at the same moment (arena games) give one line between
+// them, and none ends the process while that line is being written.
+std::atomic<bool> reported{false}, written{false};
 static_assert(std::atomic<bool>::is_always_lock_free, "set from a signal handler");
 
 // Where plug-in libraries are mapped, read by the handler without locks: an
@@ -136,6 +138,15 @@ void OnCrash(int sig, siginfo_t* info, void* context)
         Put(" crashed (");
         Put(kCrashSignals[i].name);
         Put(")\n");
+        written = true;
+    } else if (reported) {
+        // Another thread is naming the plug-in: dying now would cut its line
+        // short. It ends the process as soon as it has written; the limit only
+        // keeps a stuck writer from holding this thread for good.
+        for (int waited = 0; !written && waited < 2000; ++waited) {
+            const timespec millisecond {0, 1000000};
+            nanosleep(&millisecond, nullptr);
+        }
     }
     // Die as before: the earlier handler (the default action, or a
     // sanitizer's) takes the signal, raised again at once (the handler runs
