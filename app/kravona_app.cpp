@@ -215,7 +215,9 @@ bool CKravonaApp::WatchRunGame(const QStringList& runFiles, long long seed, cons
         files.push_back(f.toStdString());
     try {
         const WatchedRunGame game = GameOfRun(ReadWatchRun(files), seed, label.toStdString());
-        const QString shown = QStringLiteral("%1 %2").arg(label, QString::fromStdString(game.evaluator));
+        // A built-in evaluator's name as the menus give it; a plug-in's as it is.
+        const QString shown =
+            QStringLiteral("%1 %2").arg(label, QCoreApplication::translate("Evaluators", game.evaluator.c_str()));
         return WatchGame(game.spec, shown, game.line.value("placements", 0), whyNot);
     } catch (const std::exception& e) {
         if (whyNot)

@@ -43,6 +43,12 @@ void LockIndicators::Show(bool caps, bool num, bool scroll)
     }
 }
 
+void LockIndicators::SetVisible(bool visible)
+{
+    for (QLabel* l : labels_)
+        l->setVisible(visible);
+}
+
 void LockIndicators::Refresh()
 {
     Display* dpy = XDisplay();

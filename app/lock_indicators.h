@@ -13,6 +13,7 @@ public:
     void Refresh();
     // Sets what the panes show: caps, num, scroll.
     void Show(bool caps, bool num, bool scroll);
+    void SetVisible(bool visible);
 
 private:
     QLabel* labels_[3];

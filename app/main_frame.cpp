@@ -231,7 +231,19 @@ void CMainFrame::ApplyPluginNames()
     }
 }
 
-void CMainFrame::SetIdleText(const QString& text) { idle_->setText(text.isEmpty() ? tr("就绪") : text); }
+void CMainFrame::SetIdleText(const QString& text)
+{
+    const QString shown = text.isEmpty() ? tr("就绪") : text;
+    const bool linesChanged = shown.count(QLatin1Char('\n')) != idle_->text().count(QLatin1Char('\n'));
+    idle_->setText(shown);
+    indicators_->SetVisible(text.isEmpty());
+    // The bar takes its new height now, so that fitting the window to the
+    // view right after counts it.
+    if (linesChanged) {
+        QEvent relayout(QEvent::LayoutRequest);
+        QCoreApplication::sendEvent(statusBar(), &relayout);
+    }
+}
 
 void CMainFrame::SetDocumentTitle(const QString& title) { setWindowTitle(QStringLiteral("Kravona - ") + title); }
 

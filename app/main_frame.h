@@ -42,6 +42,7 @@ public:
     // The caption: the application title, then the document's.
     void SetDocumentTitle(const QString& title);
     // The status bar's text while no tip covers it; empty for the usual one.
+    // Any other text takes the whole bar: the lock-key panes make way for it.
     void SetIdleText(const QString& text);
 
     // The candidates panel: opened and closed by its command, fed with the

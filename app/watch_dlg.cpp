@@ -2,6 +2,7 @@
 #include "app/watch_dlg.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -52,7 +53,7 @@ WatchDialog::WatchDialog(QWidget* parent) : QDialog(parent)
     evaluatorCombo = new QComboBox(this);
     for (int k = 0; k < kEvaluatorKinds; ++k) {
         const EvaluatorKind kind = static_cast<EvaluatorKind>(k);
-        const QString name = QString::fromStdString(EvaluatorName(kind));
+        const QString name = QCoreApplication::translate("Evaluators", EvaluatorName(kind).c_str());
         evaluatorCombo->addItem(PluginSlots[k].loaded ? tr("%1 (插件, F%2)").arg(name).arg(9 + k)
                                                       : tr("%1 (内置, F%2)").arg(name).arg(9 + k),
                                 k);
@@ -121,7 +122,7 @@ void WatchDialog::ReadRun()
         const QString label = QString::fromStdString(who.label);
         const long long seed = line.seed;
         gameCombo->addItem(tr("算法 %1 (%2), 种子 %3: %4 行, %5 步")
-                               .arg(label, QString::fromStdString(who.evaluator))
+                               .arg(label, QCoreApplication::translate("Evaluators", who.evaluator.c_str()))
                                .arg(seed)
                                .arg(line.lines)
                                .arg(line.placements),
@@ -151,7 +152,7 @@ bool WatchDialog::OptionsGame(WatchSpec& spec, QString& label, QString& whyNot) 
     const int kind = evaluatorCombo->currentData().toInt();
     if (kind >= 0) {
         spec.settings.EvalueateType = kind;
-        label = QString::fromStdString(EvaluatorName(static_cast<EvaluatorKind>(kind)));
+        label = QCoreApplication::translate("Evaluators", EvaluatorName(static_cast<EvaluatorKind>(kind)).c_str());
         return true;
     }
     const QString file = weightsEdit->text();

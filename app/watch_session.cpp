@@ -37,6 +37,8 @@ WatchSession::WatchSession(CKravonaApp& app, WatchSpec spec, const QString& labe
     theSettings.Width = rules.Width;
     theSettings.Height = rules.Height;
     doc.board.SetDimensions();
+    // The window fits the view to the status bar's two lines of the watch.
+    Show();
     app_.Shell().FitWindow();
 
     timer_.setInterval(kTickMs);
@@ -83,8 +85,9 @@ QString WatchSession::StatusText() const
 {
     const std::optional<int32_t> end = recordedEnd_ ? recordedEnd_ : game_->End();
     const QString of = end ? QString::number(*end) : QStringLiteral("?");
-    // Narrow windows show the start: where the game is comes first.
-    const QString where = Tr("%1/%2 步 %3 行 种子 %4 %5")
+    // Two short lines, so that the default board's narrow window shows them
+    // whole: where the game is, then what is watched.
+    const QString where = Tr("%1/%2 步, %3 行\n种子 %4, %5")
                               .arg(game_->Placement())
                               .arg(of)
                               .arg(TotalRowsCleared(game_->Game().lineStats))

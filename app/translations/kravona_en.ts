@@ -900,8 +900,10 @@ Without QT_QPA_PLATFORM the program uses X11 (xcb).
 <context>
     <name>WatchSession</name>
     <message>
-        <source>%1/%2 步 %3 行 种子 %4 %5</source>
-        <translation>%1/%2, %3 lines, seed %4, %5</translation>
+        <source>%1/%2 步, %3 行
+种子 %4, %5</source>
+        <translation>Placement %1 of %2, %3 lines
+Seed %4, %5</translation>
     </message>
     <message>
         <source>▶%1/秒 </source>

@@ -18,6 +18,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSpinBox>
 #include <QStatusBar>
 #include <QStyle>
 #include <QTabWidget>
@@ -37,6 +38,8 @@
 #include "app/options_dlg.h"
 #include "app/progress_dlg.h"
 #include "app/results_window.h"
+#include "app/watch_dlg.h"
+#include "app/watch_session.h"
 #include "shell_fixture.h"
 
 namespace {
@@ -123,6 +126,7 @@ private slots:
     void everyDialogFits();
     void candidatesPanelInTheChosenLanguage();
     void resultsWindowInTheChosenLanguage();
+    void watchStatusIsReadableWhole();
 };
 
 void I18nTest::textsAreInTheChosenLanguage()
@@ -317,5 +321,51 @@ void I18nTest::resultsWindowInTheChosenLanguage()
     QVERIFY(w.windowTitle().startsWith(en ? QStringLiteral("Run Results - ") : QStringLiteral("运行结果 - ")));
 }
 
+
+// The watch's status bar on the default board, with numbers as wide as a
+// long game's: every line whole inside the bar, the evaluator named in the
+// program's language.
+void I18nTest::watchStatusIsReadableWhole()
+{
+    Shell shell;
+    CMainFrame* frame = shell.app->Frame();
+    WatchSpec spec;
+    QString label;
+    QString whyNot;
+    {
+        WatchDialog dialog(frame);
+        dialog.seedSpin->setValue(dialog.seedSpin->maximum());
+        dialog.piecesSpin->setValue(300);
+        dialog.evaluatorCombo->setCurrentIndex(0);
+        QVERIFY(dialog.OptionsGame(spec, label, whyNot));
+    }
+    QCOMPARE(label, English() ? QStringLiteral("Standard Evaluator") : QStringLiteral("标准算法"));
+    QVERIFY(shell.app->WatchGame(spec, QStringLiteral("10 ") + label, 123456, &whyNot));
+    shell.app->Watch()->GoToEnd();
+    shell.app->Watch()->Faster();
+    QTRY_VERIFY(frame->isActiveWindow());
+
+    QStatusBar* bar = frame->statusBar();
+    QLabel* shown = nullptr;
+    for (QLabel* l : bar->findChildren<QLabel*>())
+        if (l->isVisible() && l->text().contains(QStringLiteral("123456")))
+            shown = l;
+    QVERIFY(shown);
+    const QString text = shown->text();
+    QVERIFY2(text.contains(QString::number(spec.seed)) && text.contains(label), qPrintable(text));
+    const QFontMetrics fm(shown->font());
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    QVERIFY(shown->contentsRect().height() >= lines.size() * fm.height());
+    const int right = std::min(shown->geometry().right(), bar->width() - 4);
+    for (const QString& line : lines)
+        QVERIFY2(shown->x() + fm.horizontalAdvance(line) <= right,
+                 qPrintable(QStringLiteral("\"%1\" is cut off at %2 px").arg(line).arg(right - shown->x())));
+    for (QLabel* l : bar->findChildren<QLabel*>())
+        QVERIFY2(l == shown || !l->isVisible() || l->x() > shown->x() + fm.horizontalAdvance(lines.value(0)),
+                 "a lock-key pane covers the watch's text");
+
+    // The view keeps the board's size: the window fits the two lines.
+    QCOMPARE(shell.app->View()->height(), (shell.Doc().board.lastRow + 1) * 20);
+}
 QTEST_MAIN(I18nTest)
 #include "i18n_test.moc"
