@@ -6,6 +6,7 @@
 #include "app/chart_export.h"
 #include "app/command_line.h"
 #include "app/kravona_app.h"
+#include "app/translations.h"
 #include "platform/qt/qsettings_store.h"
 
 // The application object exists before the framework starts.
@@ -22,9 +23,15 @@ int main(int argc, char** argv)
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
         arguments.append(QString::fromLocal8Bit(argv[i]));
+    const QStringList given = arguments;
     const std::optional<WatchRequest> watch = TakeWatchOptions(arguments);
     if (watch && !watch->error.isEmpty()) {
-        std::fprintf(stderr, "kravona: %s\n", qUtf8Printable(watch->error));
+        // Read again with the translations, to be refused in the user's language.
+        QCoreApplication core(argc, argv);
+        Translations translations;
+        translations.Install();
+        QStringList again = given;
+        std::fprintf(stderr, "kravona: %s\n", qUtf8Printable(TakeWatchOptions(again)->error));
         return 2;
     }
     if (watch && !watch->snapshot.isEmpty())

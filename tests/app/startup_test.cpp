@@ -19,6 +19,8 @@ private slots:
     void languageFromTheLocale_data();
     void languageFromTheLocale();
     void fileFromTheCommandLine();
+    void watchRequestRefusedInTheLocalesLanguage_data();
+    void watchRequestRefusedInTheLocalesLanguage();
 };
 
 void StartupTest::infoOptionsNeedNoDisplay_data()
@@ -149,6 +151,40 @@ void StartupTest::fileFromTheCommandLine()
     };
     for (const auto& c : cases)
         QCOMPARE(FileArgument(c.arguments), QString::fromUtf8(c.file));
+}
+
+void StartupTest::watchRequestRefusedInTheLocalesLanguage_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("refusal");
+    const QStringList noAt{"--watch", "run.jsonl", "--seed", "1", "--evaluator", "0", "--snapshot", "a.png"};
+    const QStringList noSeed{"--watch", "run.jsonl", "--evaluator", "0"};
+    QTest::newRow("Chinese") << "zh_CN" << noAt << QStringLiteral("--snapshot 需要 --at P");
+    QTest::newRow("English, no --at") << "en_GB" << noAt << QStringLiteral("--snapshot needs --at P");
+    QTest::newRow("English, no seed") << "en_GB" << noSeed
+                                      << QStringLiteral("--watch needs --seed N and --evaluator LABEL");
+}
+
+// A watch the command line cannot make is refused in one line, without a
+// display, in the language the program would speak.
+void StartupTest::watchRequestRefusedInTheLocalesLanguage()
+{
+    QFETCH(QString, language);
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, refusal);
+    QProcess program;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "LC_ALL", "LC_MESSAGES"})
+        env.remove(QString::fromLatin1(name));
+    env.insert(QStringLiteral("LANGUAGE"), language);
+    env.insert(QStringLiteral("LANG"), language + QStringLiteral(".UTF-8"));
+    program.setProcessEnvironment(env);
+    program.start(QStringLiteral(KRAVONA_PROGRAM), arguments);
+    QVERIFY(program.waitForFinished(30000));
+    QCOMPARE(program.exitCode(), 2);
+    const QString err = QString::fromUtf8(program.readAllStandardError());
+    QVERIFY2(err.endsWith(QStringLiteral("kravona: %1\n").arg(refusal)), qPrintable(err));
 }
 
 QTEST_GUILESS_MAIN(StartupTest)
