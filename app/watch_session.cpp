@@ -87,12 +87,13 @@ QString WatchSession::StatusText() const
     const QString of = end ? QString::number(*end) : QStringLiteral("?");
     // Two short lines, so that the default board's narrow window shows them
     // whole: where the game is, then what is watched.
-    const QString where = Tr("%1/%2 步, %3 行\n种子 %4, %5")
-                              .arg(game_->Placement())
-                              .arg(of)
-                              .arg(TotalRowsCleared(game_->Game().lineStats))
-                              .arg(game_->Spec().seed)
-                              .arg(label_);
+    const QString where =
+        QCoreApplication::translate("WatchSession", "%1/%2 步, %n 行\n种子 %3, %4", nullptr,
+                                    static_cast<int>(TotalRowsCleared(game_->Game().lineStats)))
+            .arg(game_->Placement())
+            .arg(of)
+            .arg(game_->Spec().seed)
+            .arg(label_);
     return Playing() ? Tr("▶%1/秒 ").arg(Speed()) + where : where;
 }
 

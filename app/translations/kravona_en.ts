@@ -899,11 +899,15 @@ Without QT_QPA_PLATFORM the program uses X11 (xcb).
 </context>
 <context>
     <name>WatchSession</name>
-    <message>
-        <source>%1/%2 步, %3 行
-种子 %4, %5</source>
-        <translation>Placement %1 of %2, %3 lines
-Seed %4, %5</translation>
+    <message numerus="yes">
+        <source>%1/%2 步, %n 行
+种子 %3, %4</source>
+        <translation>
+            <numerusform>Placement %1 of %2, %n line
+Seed %3, %4</numerusform>
+            <numerusform>Placement %1 of %2, %n lines
+Seed %3, %4</numerusform>
+        </translation>
     </message>
     <message>
         <source>▶%1/秒 </source>

@@ -366,6 +366,14 @@ void I18nTest::watchStatusIsReadableWhole()
 
     // The view keeps the board's size: the window fits the two lines.
     QCOMPARE(shell.app->View()->height(), (shell.Doc().board.lastRow + 1) * 20);
+
+    // One line is not said as many: seed 2 clears one row at its fourth placement.
+    spec.seed = 2;
+    QVERIFY(shell.app->WatchGame(spec, label, std::nullopt, &whyNot));
+    shell.app->Watch()->GoTo(4);
+    QCOMPARE(TotalRowsCleared(shell.Doc().lineStats), 1);
+    const QString one = English() ? QStringLiteral(", 1 line\n") : QStringLiteral(", 1 行\n");
+    QVERIFY2(shown->text().contains(one), qPrintable(shown->text()));
 }
 QTEST_MAIN(I18nTest)
 #include "i18n_test.moc"
