@@ -321,7 +321,6 @@ void I18nTest::resultsWindowInTheChosenLanguage()
     QVERIFY(w.windowTitle().startsWith(en ? QStringLiteral("Run Results - ") : QStringLiteral("运行结果 - ")));
 }
 
-
 // The watch's status bar on the default board, with numbers as wide as a
 // long game's: every line whole inside the bar, the evaluator named in the
 // program's language.
