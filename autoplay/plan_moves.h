@@ -2,6 +2,31 @@
 #pragma once
 #include "ai/placement_search.h"
 #include "engine/board.h"
+#include "engine/settings.h"
+
+// How many rows the falling piece drops before CanMove(kDirDown) fails: the
+// fewest free rows below any of its cells, read once per cell instead of a
+// whole fit test per row.
+inline int32_t DropDistance(const CBoard& board)
+{
+    const CPiece& piece = board.current;
+    const uint8_t* mask = ShapeTable[piece.type][piece.rotation];
+    const int32_t width = theSettings.Width;
+    int32_t drop = kGridRows;
+    for (int cell = 0; cell < 16; ++cell) {
+        if (!mask[cell])
+            continue;
+        const int32_t r = piece.row + cell / 4;
+        const int32_t c = piece.column + cell % 4;
+        if (c < 0 || c >= width)
+            return 0;
+        int32_t k = 0;
+        while (k < drop && r + k + 1 <= board.lastRow && !board.grid[r + k + 1][c])
+            ++k;
+        drop = k;
+    }
+    return drop;
+}
 
 // Carries out a whole plan on the board it was computed on: the turns, the
 // column moves, then the drop, calling afterMove after every single one.
@@ -23,7 +48,7 @@ void CarryOutPlan(CBoard& board, const MovePlan& plan, AfterMove&& afterMove)
         board.Move(side);
         afterMove();
     }
-    while (board.CanMove(kDirDown)) {
+    for (int32_t n = DropDistance(board); n > 0; --n) {
         board.Move(kDirDown);
         afterMove();
     }
