@@ -181,7 +181,8 @@ struct FirstPlacement {
 class Search {
 public:
     Search(const CBoard& live, EvaluatorKind kind)
-        : live_(live), shape_(ShapeOf(live, theSettings.Width)), kind_(kind), lowestHeight_(LowestHeight(live))
+        : live_(live), shape_(ShapeOf(live, theSettings.Width)), kind_(kind), liveGrid_(LiveColumns(live, shape_)),
+          lowestHeight_(LowestHeightOf(liveGrid_, shape_))
     {
     }
 
@@ -349,8 +350,7 @@ private:
     template <typename Cells>
     MovePlan RunInOrder(Cells& cells)
     {
-        ColumnGrid grid;
-        ToColumns(live_, shape_, grid);
+        ColumnGrid grid = liveGrid_;
         const SpawnCodes spawn = SpawnCodesOf(live_, shape_);
         const CPiece piece = live_.current;
         Best best;
@@ -489,8 +489,7 @@ private:
     template <typename Scorer>
     MovePlan RunBestFirst(Scorer& scorer)
     {
-        ColumnGrid grid;
-        ToColumns(live_, shape_, grid);
+        ColumnGrid grid = liveGrid_;
         const SpawnTurns spawn = SpawnTurnsOf(live_, shape_);
         const CPiece piece = live_.current;
 
@@ -713,7 +712,24 @@ private:
     const CBoard& live_;
     const GridShape shape_;
     const EvaluatorKind kind_;
+    const ColumnGrid liveGrid_;
     const int32_t lowestHeight_;
+
+    static ColumnGrid LiveColumns(const CBoard& live, const GridShape& shape)
+    {
+        ColumnGrid grid;
+        ToColumns(live, shape, grid);
+        return grid;
+    }
+
+    // LowestHeight of the live board, read from its columns' bit lengths.
+    static int32_t LowestHeightOf(const ColumnGrid& grid, const GridShape& shape)
+    {
+        int32_t lowest = ColumnHeight(grid.column[0]);
+        for (int32_t c = 1; c < shape.width; ++c)
+            lowest = std::min(lowest, ColumnHeight(grid.column[c]));
+        return lowest;
+    }
 };
 
 // ---- one entry per CPU variant
