@@ -325,7 +325,11 @@ void CMainFrame::FeedCandidates()
 
 void CMainFrame::CopyPosition()
 {
-    const std::string line = PlanCommandLine(app_.Doc().board, theSettings, LoadedPluginFolder());
+    // A watched game is planned with its own rules and evaluator, not the program's.
+    const WatchSession* watch = app_.Watch();
+    const WatchSpec* watched = watch ? &watch->Spec() : nullptr;
+    const std::string line = PlanCommandLine(app_.Doc().board, watched ? watched->settings : theSettings,
+                                             LoadedPluginFolder(), watched && watched->linear ? watched->linearFile : "");
     QApplication::clipboard()->setText(QString::fromStdString(line));
     statusBar()->showMessage(tr("局面已复制到剪贴板"), 5000);
 }

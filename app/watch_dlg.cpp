@@ -169,6 +169,7 @@ bool WatchDialog::OptionsGame(WatchSpec& spec, QString& label, QString& whyNot) 
     }
     spec.settings.EvalueateType = 0;
     spec.linear = std::make_shared<const LinearEvaluator>(weights);
+    spec.linearFile = file.toStdString();
     label = tr("线性评估 %1").arg(QFileInfo(file).completeBaseName());
     return true;
 }

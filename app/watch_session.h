@@ -31,6 +31,7 @@ public:
     ~WatchSession() override;
 
     WatchedGame& Game() { return *game_; }
+    const WatchSpec& Spec() const { return game_->Spec(); }
     bool Playing() const { return timer_.isActive(); }
     int Speed() const;  // placements per second while playing
     QString StatusText() const;

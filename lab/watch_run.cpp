@@ -71,6 +71,7 @@ WatchedRunGame GameOfRun(const WatchRun& run, long long seed, const std::string&
         if (!ParseLinearWeights(text, weights, error))
             throw WatchRefused("evaluator " + label + ": " + who.file + ": " + error);
         g.spec.linear = std::make_shared<const LinearEvaluator>(weights);
+        g.spec.linearFile = who.file;
         g.spec.settings.EvalueateType = 0;
         return g;
     }

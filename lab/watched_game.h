@@ -19,6 +19,7 @@ struct WatchSpec {
     uint32_t seed = 0;
     int32_t pieces = 1000;  // the run stops at the first display point at or past this many placements
     std::shared_ptr<const LinearEvaluator> linear;  // plays instead of the kind when set
+    std::string linearFile;                          // the weights file `linear` was read from
 };
 
 // A seeded game of the automatic player shown placement by placement. It is

@@ -1,9 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Watching a game in the window: the dialog, the keys, the status bar, the
 // way back to a normal game, and the picture --snapshot writes.
+#include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QImage>
 #include <QInputDialog>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
@@ -14,6 +18,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <cstdio>
 #include <cstring>
 
 #include "app/kravona_view.h"
@@ -55,6 +60,19 @@ PlayResult Played(uint32_t seed, int kind, int pieces)
     return r;
 }
 
+// What a shell command line writes on standard output; it must succeed.
+QByteArray Output(const QString& command)
+{
+    FILE* out = popen(command.toStdString().c_str(), "r");
+    if (!out)
+        return {};
+    QByteArray text;
+    char buffer[4096];
+    for (size_t n; (n = fread(buffer, 1, sizeof buffer, out)) > 0;)
+        text.append(buffer, static_cast<qsizetype>(n));
+    return pclose(out) == 0 ? text : QByteArray();
+}
+
 QString IdleText(CMainFrame* frame)
 {
     for (QLabel* l : frame->statusBar()->findChildren<QLabel*>())
@@ -70,6 +88,7 @@ class WatchTest : public QObject {
 private slots:
     void watchesARunGameWithTheKeysAndLeaves();
     void watchesAGameOfTheCurrentOptions();
+    void copiedPositionPlansTheWatchedGamesNextPlacement();
     void exitWhileWatchingStoresTheProgramsSettings();
     void theResultsWindowOpensAGameOfItsTable();
     void refusesWhatIsNoRunFile();
@@ -182,6 +201,52 @@ void WatchTest::watchesAGameOfTheCurrentOptions()
     QVERIFY(!shell.app->Watch());
     QCOMPARE(shell.Doc().state, GameState::kRunning);
     QCOMPARE(theSettings.Width, 7);
+}
+
+// Copy the position while watching: the command line plans with the watched
+// game's evaluator (a kind other than the program's, and a weights file), and
+// its plan is the placement the game makes next.
+void WatchTest::copiedPositionPlansTheWatchedGamesNextPlacement()
+{
+    Shell shell;
+    theSettings.Width = 7;
+    theSettings.Height = 12;
+    theSettings.EvalueateType = 0;
+    const QString weights = QStringLiteral(KRAVONA_LINEAR_WEIGHTS);
+    for (const bool linear : {false, true}) {
+        WhenModal<WatchDialog>([&](WatchDialog* d) {
+            d->optionsChoice->setChecked(true);
+            d->seedSpin->setValue(5);
+            d->piecesSpin->setValue(60);
+            if (linear) {
+                d->evaluatorCombo->setCurrentIndex(d->evaluatorCombo->findData(-1));
+                d->weightsEdit->setText(weights);
+            } else {
+                d->evaluatorCombo->setCurrentIndex(d->evaluatorCombo->findData(1));
+            }
+            d->accept();
+        });
+        shell.app->Frame()->RunCommand(ID_WATCH_GAME);
+        QVERIFY(shell.app->Watch());
+        shell.app->Watch()->GoTo(20);
+        shell.app->Frame()->RunCommand(ID_COPY_POSITION);
+        QString line = QApplication::clipboard()->text();
+        QVERIFY2(line.contains(linear ? QStringLiteral("--linear ") : QStringLiteral("--evaluator 1")), qPrintable(line));
+        line.replace(QStringLiteral("| kravona-cli "), QStringLiteral("| ") + QStringLiteral(KRAVONA_CLI) + ' ');
+        const QJsonObject plan = QJsonDocument::fromJson(Output(line)).object();
+
+        const QString play = QStringLiteral(KRAVONA_CLI) +
+                             QStringLiteral(" play --seed 5 --width 7 --height 12 --pieces 21 --trace - ") +
+                             (linear ? QStringLiteral("--linear '") + weights + '\'' : QStringLiteral("--evaluator 1"));
+        const QList<QByteArray> trace = Output(play).split('\n');
+        QVERIFY(trace.size() > 21);
+        const QJsonObject next = QJsonDocument::fromJson(trace[20]).object();
+        QCOMPARE(next.value(QStringLiteral("placement")).toInt(), 21);
+        QCOMPARE(plan.value(QStringLiteral("rotationCode")).toInt(-99), next.value(QStringLiteral("rotationCode")).toInt());
+        QCOMPARE(plan.value(QStringLiteral("columnOffset")).toInt(-99), next.value(QStringLiteral("columnOffset")).toInt());
+        shell.app->Frame()->RunCommand(ID_GAME_NEW);
+        QVERIFY(!shell.app->Watch());
+    }
 }
 
 void WatchTest::exitWhileWatchingStoresTheProgramsSettings()
