@@ -154,7 +154,9 @@ std::vector<Command> BuildCommandTable(CKravonaApp& app)
         {ID_APP_ABOUT, [&app] { app.OnAppAbout(); }, nullptr},
         {ID_CANDIDATES, [&app] { app.Frame()->ToggleCandidates(); },
          [&app](CCmdUI& ui) { ui.SetCheck(app.Frame() && app.Frame()->CandidatesShown()); }},
-        {ID_COPY_POSITION, [&app] { app.Frame()->CopyPosition(); }, docUpdate(&CKravonaDoc::OnUpdateGameStarted)},
+        // A watched game counts as over for the game's own commands, yet shows a position to copy.
+        {ID_COPY_POSITION, [&app] { app.Frame()->CopyPosition(); },
+         [&app, &doc](CCmdUI& ui) { ui.Enable(app.Watch() || doc.state != GameState::kOver); }},
         {ID_WATCH_GAME, [&app] { app.OnWatchGame(); }, nullptr},
         // The driving sets the board size to the client's; the window follows
         // the game as it is then drawn, and the game in progress is left as it is.
