@@ -20,12 +20,28 @@
 
 namespace {
 
-bool SpawnZoneFilled(const ColumnGrid& grid, const GridShape& shape)
+// Every drop of a piece of `type` standing turned `rotation` at (column,
+// row), in the search's order: by rotation code, then column from the left.
+// `visit(code, columns, column)` is given the orientation's columns and the
+// column it drops in.
+template <typename Visit>
+void ForEachDrop(const ColumnGrid& grid, const GridShape& shape, int32_t type, int32_t rotation, int32_t column,
+                 int32_t row, Visit visit)
 {
-    uint64_t any = 0;
-    for (int32_t c = 0; c < shape.width; ++c)
-        any |= grid.column[c];
-    return (any & shape.spawn) != 0;
+    for (int32_t code = 0; code < 4; ++code) {
+        int32_t turned = rotation;
+        if (!ApplyRotationCode(grid, shape, type, turned, column, row, code))
+            continue;
+        const PieceColumns& columns = ColumnsOf(type, turned);
+        int32_t c = column;
+        while (PieceFits(grid, shape, columns, c - 1, row))
+            --c;
+        for (;; ++c) {
+            visit(code, columns, c);
+            if (!PieceFits(grid, shape, columns, c + 1, row))
+                break;
+        }
+    }
 }
 
 // A scored pair, with what tells one move from another: the cells of each
@@ -44,49 +60,28 @@ std::vector<Scored> EveryPair(const CBoard& live, Score score)
     const CPiece piece = live.current;
     const CPiece next = live.next;
     std::vector<Scored> out;
-    for (int32_t j = 0; j < 4; ++j) {
-        int32_t rotation = piece.rotation;
-        if (!ApplyRotationCode(grid, shape, piece.type, rotation, piece.column, piece.row, j))
-            continue;
-        const PieceColumns& columns = ColumnsOf(piece.type, rotation);
-        int32_t column = piece.column;
-        while (PieceFits(grid, shape, columns, column - 1, piece.row))
-            --column;
-        for (;; ++column) {
-            ColumnGrid first = grid;
-            LockPiece(first, shape, columns, column, DropRow(grid, shape, columns, column, piece.row));
-            const int32_t firstCleared = ClearFullRows(first, shape, shape.rows);
-            if (!SpawnZoneFilled(first, shape)) {
-                for (int32_t i = 0; i < 4; ++i) {
-                    int32_t turned = next.rotation;
-                    if (!ApplyRotationCode(first, shape, next.type, turned, live.spawnColumn, live.spawnRow, i))
-                        continue;
-                    const PieceColumns& p = ColumnsOf(next.type, turned);
-                    int32_t c = live.spawnColumn;
-                    while (PieceFits(first, shape, p, c - 1, live.spawnRow))
-                        --c;
-                    for (;; ++c) {
-                        ColumnGrid after = first;
-                        const uint64_t touched =
-                            LockPiece(after, shape, p, c, DropRow(first, shape, p, c, live.spawnRow));
-                        const int32_t secondCleared = ClearFullRows(after, shape, touched);
-                        if (!SpawnZoneFilled(after, shape)) {
-                            CandidatePair pair{{column - piece.column, j},
-                                               {c - live.spawnColumn, i},
-                                               score(after, shape, firstCleared, secondCleared),
-                                               firstCleared,
-                                               secondCleared};
-                            out.push_back({pair, {columns.cells, column, p.cells, c}});
-                        }
-                        if (!PieceFits(first, shape, p, c + 1, live.spawnRow))
-                            break;
-                    }
-                }
-            }
-            if (!PieceFits(grid, shape, columns, column + 1, piece.row))
-                break;
-        }
-    }
+    ForEachDrop(grid, shape, piece.type, piece.rotation, piece.column, piece.row,
+                [&](int32_t j, const PieceColumns& columns, int32_t column) {
+        ColumnGrid first = grid;
+        LockPiece(first, shape, columns, column, DropRow(grid, shape, columns, column, piece.row));
+        const int32_t firstCleared = ClearFullRows(first, shape, shape.rows);
+        if (SpawnZoneFilled(first, shape))
+            return;
+        ForEachDrop(first, shape, next.type, next.rotation, live.spawnColumn, live.spawnRow,
+                    [&](int32_t i, const PieceColumns& p, int32_t c) {
+            ColumnGrid after = first;
+            const uint64_t touched = LockPiece(after, shape, p, c, DropRow(first, shape, p, c, live.spawnRow));
+            const int32_t secondCleared = ClearFullRows(after, shape, touched);
+            if (SpawnZoneFilled(after, shape))
+                return;
+            CandidatePair pair{{column - piece.column, j},
+                               {c - live.spawnColumn, i},
+                               score(after, shape, firstCleared, secondCleared),
+                               firstCleared,
+                               secondCleared};
+            out.push_back({pair, {columns.cells, column, p.cells, c}});
+        });
+    });
     return out;
 }
 

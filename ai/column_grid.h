@@ -23,6 +23,15 @@ struct GridShape {
 
 GridShape ShapeOf(const CBoard& board, int32_t width);
 
+// Whether any cell of the four spawn rows is filled: the game is over.
+inline bool SpawnZoneFilled(const ColumnGrid& grid, const GridShape& shape)
+{
+    uint64_t any = 0;
+    for (int32_t c = 0; c < shape.width; ++c)
+        any |= grid.column[c];
+    return (any & shape.spawn) != 0;
+}
+
 // One piece orientation by columns. bits[j] holds mask column j with mask row
 // i at bit 3 - i; a piece at board row `row` covers bits[j] << (lastRow - 3 - row).
 struct PieceColumns {

@@ -84,14 +84,6 @@ struct Best {
     }
 };
 
-bool SpawnZoneFilled(const ColumnGrid& grid, const GridShape& shape)
-{
-    uint64_t any = 0;
-    for (int32_t c = 0; c < shape.width; ++c)
-        any |= grid.column[c];
-    return (any & shape.spawn) != 0;
-}
-
 // How many of the codes 0 to `code` - 1 that fitted share the cells of
 // `code`; -1 in `cells` marks a code that did not fit.
 int32_t EarlierCodeWithCells(const int32_t (&cells)[4], int32_t code)
