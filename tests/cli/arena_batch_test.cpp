@@ -3,7 +3,6 @@
 // resumed, split into parts and merged.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sched.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -22,6 +21,8 @@
 #include <vector>
 
 #include <nlohmann/json.hpp>
+
+#include "tests/cli/allowed_cpus.h"
 
 namespace {
 
@@ -695,12 +696,7 @@ TEST_F(ArenaBatch, MergeDescribesTheMergedRun)
 // count is in the header (not compared by --resume) and in the table.
 TEST_F(ArenaBatch, DefaultThreadsAreTheCpusItMayRunOnAndTheHeaderSaysSo)
 {
-    cpu_set_t allowed;
-    ASSERT_EQ(sched_getaffinity(0, sizeof allowed, &allowed), 0);
-    std::vector<int> cpus;
-    for (int c = 0; c < CPU_SETSIZE; ++c)
-        if (CPU_ISSET(c, &allowed))
-            cpus.push_back(c);
+    const std::vector<int> cpus = AllowedCpus();
     if (cpus.size() < 2)
         GTEST_SKIP() << "needs two CPUs to choose from";
     const std::string one = std::to_string(cpus[0]), two = one + "," + std::to_string(cpus[1]);

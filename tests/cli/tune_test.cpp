@@ -3,7 +3,6 @@
 // a log and a checkpoint into a folder of the test's own.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sched.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -22,6 +21,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "tests/cli/allowed_cpus.h"
 #include "tests/cli/cli_folder.h"
 
 namespace fs = std::filesystem;
@@ -148,12 +148,7 @@ TEST_F(TuneRun, AnInterruptedRunResumedEndsAsAnUninterruptedOne)
 // Without --threads, as many threads as CPUs the process may run on.
 TEST_F(TuneRun, DefaultThreadsAreTheCpusItMayRunOn)
 {
-    cpu_set_t allowed;
-    ASSERT_EQ(sched_getaffinity(0, sizeof allowed, &allowed), 0);
-    std::vector<int> cpus;
-    for (int c = 0; c < CPU_SETSIZE; ++c)
-        if (CPU_ISSET(c, &allowed))
-            cpus.push_back(c);
+    const std::vector<int> cpus = AllowedCpus();
     if (cpus.size() < 2)
         GTEST_SKIP() << "needs two CPUs to choose from";
     for (const std::string& list : {std::to_string(cpus[0]), std::to_string(cpus[0]) + "," + std::to_string(cpus[1])}) {
