@@ -164,7 +164,7 @@ void CMainFrame::CreateStatusBar()
     // A normal widget: status tips cover it and it shows again when they go.
     idle_ = new QLabel(tr("就绪"), bar);
     bar->addWidget(idle_, 1);
-    indicators_ = new LockIndicators(bar);
+    indicators_ = std::make_unique<LockIndicators>(bar);
     // The bar stays readable while a blocking loop holds the window disabled.
     QPalette pal = bar->palette();
     for (auto role : {QPalette::WindowText, QPalette::Text})

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 #include <map>
+#include <memory>
 #include <vector>
 
 #include <QAction>
@@ -71,7 +72,7 @@ private:
     std::vector<Command> commands_;
     std::map<int, QAction*> actions_;
     QToolBar* toolBar_ = nullptr;
-    LockIndicators* indicators_ = nullptr;
+    std::unique_ptr<LockIndicators> indicators_;  // its labels belong to the status bar, it to the frame
     CandidatesPanel* candidates_ = nullptr;
     bool fed_ = false;  // the panel shows the paused game's position
     CBoard fedBoard_{};
