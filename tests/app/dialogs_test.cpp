@@ -266,6 +266,11 @@ void DialogsTest::keyProblems()
         {"the add-a-row shortcut", D::kDrop, 0x31, {"1 键", "“增加一行”", "“下落到底”"}},
         {"the automatic play shortcut", D::kDown, 0x74, {"F5", "“自动操作生效”"}},
         {"the pause shortcut", D::kRotateCC, 0x13, {"Pause", "“暂停/继续游戏”"}},
+        // Shortcuts held with Ctrl (Ctrl+K, Ctrl+Shift+C, Ctrl+W ...) never take
+        // the plain key the game matches.
+        {"K of Ctrl+K", D::kRotateC, 0x4B, {}},
+        {"C of Ctrl+C and Ctrl+Shift+C", D::kRotateCC, 0x43, {}},
+        {"W of Ctrl+W", D::kDown, 0x57, {}},
     };
     for (const auto& c : cases) {
         int values[D::kKeyCount] = {first.KeyLeft,    first.KeyRight,    first.KeyDown,        first.KeyDrop,
