@@ -69,12 +69,18 @@ private:
     // What Bound takes off a window of the next piece's columns: its column, pair and triple terms.
     int32_t Removed(int32_t f, int32_t l) const;
 
-    // The live board's terms, kept for BoundAfterLock.
+    template <int32_t K>
+    bool BoundAfterLockOf(const ColumnGrid& after, int32_t first, int32_t& bound) const;
+
+    // The live board's terms, kept for BoundAfterLock. Heights and terms are
+    // kept at x + 2, with two columns of zeros beyond either wall, so that a
+    // lock reads the same number of them wherever it lies.
+    static constexpr int32_t kPad = 2;
     struct Live {
         int32_t widest, maxHeight, terms;
-        int32_t height[kGridCols];
+        int32_t height[kGridCols + 2 * kPad];
         uint64_t holes[kGridCols];
-        int32_t column[kGridCols], pair[kGridCols], triple[kGridCols];
+        int32_t column[kGridCols + 2 * kPad], pair[kGridCols + 2 * kPad], triple[kGridCols + 2 * kPad];
         int32_t removed[kGridCols + 1];  // of each window
         drop_scorer::WindowMaxima recovered;
         score_terms::RowHoleCounter rowHoles;
@@ -84,6 +90,12 @@ private:
     int32_t height_[kGridCols] = {}, hole_[kGridCols] = {};
     // Prefix sums of the column, pair and triple terms: [x] sums the terms of columns below x.
     int32_t columnSums_[kGridCols + 1] = {}, pairSums_[kGridCols + 1] = {}, tripleSums_[kGridCols + 1] = {};
+    // What a window of columns f to l takes off, the terms of its columns and
+    // of the pairs and triples around them, is windowEnd_[l + 1] - windowStart_[f].
+    int32_t windowStart_[kGridCols] = {}, windowEnd_[kGridCols + 1] = {};
+    // A drop's score before its own terms: the board's terms but those its
+    // window takes off, the clear bonuses and the present row-hole penalty.
+    int32_t kept_[kGridCols] = {};
     score_terms::RowHoleCounter rowHoles_;
 };
 
@@ -180,16 +192,19 @@ inline void StandardDropScorer::Prepare(const ColumnGrid& base, const GridShape&
     PrefixSums(columnSums_, 0, width_ - 1, width_, [&](int32_t x) { return StandardColumn(height_[x], hole_[x]); });
     PrefixSums(pairSums_, 1, width_ - 1, width_, [&](int32_t x) { return StandardPair(height_, x, width_); });
     PrefixSums(tripleSums_, 1, width_ - 2, width_, [&](int32_t x) { return StandardTriple(height_, x); });
-    terms_ = columnSums_[width_] + pairSums_[width_] + tripleSums_[width_];
+    const int32_t w = width_;
+    terms_ = columnSums_[w] + pairSums_[w] + tripleSums_[w];
+    // The pair and triple sums are 0 below their first term and full from
+    // their last one on, so no window needs clamping at the walls.
+    for (int32_t x = 0; x < w; ++x) {
+        windowStart_[x] = columnSums_[x] + pairSums_[x] + (x > 0 ? tripleSums_[x - 1] : 0);
+        kept_[x] = terms_ + windowStart_[x] + rowPenalty_ + constant_;
+    }
+    for (int32_t x = 0; x <= w; ++x)
+        windowEnd_[x] = columnSums_[x] + pairSums_[Min(x + 1, w)] + tripleSums_[Min(x + 1, w)];
 }
 
-inline int32_t StandardDropScorer::Removed(int32_t f, int32_t l) const
-{
-    using namespace drop_scorer;
-    const int32_t w = width_;
-    return RangeSum(columnSums_, f, l) + RangeSum(pairSums_, Max(f, 1), Min(l + 1, w - 1)) +
-           RangeSum(tripleSums_, Max(f - 1, 1), Min(l + 1, w - 2));
-}
+inline int32_t StandardDropScorer::Removed(int32_t f, int32_t l) const { return windowEnd_[l + 1] - windowStart_[f]; }
 
 // Every term of the columns a drop covers and of the pairs and triples
 // around them is a penalty; elsewhere nothing changes, the stack only grows
@@ -214,13 +229,15 @@ inline void StandardDropScorer::PrepareLive(const ColumnGrid& live, const GridSh
     b.maxHeight = maxHeight_;
     b.terms = terms_;
     b.rowHoles = rowHoles_;
-    for (int32_t x = 0; x < w; ++x) {
-        b.height[x] = height_[x];
-        b.holes[x] = HolesBelowTop(live.column[x], height_[x]);
-        b.column[x] = columnSums_[x + 1] - columnSums_[x];
-        b.pair[x] = pairSums_[x + 1] - pairSums_[x];
-        b.triple[x] = tripleSums_[x + 1] - tripleSums_[x];
+    for (int32_t x = -kPad; x < w + kPad; ++x) {
+        const bool in = x >= 0 && x < w;
+        b.height[x + kPad] = in ? height_[x] : 0;
+        b.column[x + kPad] = in ? columnSums_[x + 1] - columnSums_[x] : 0;
+        b.pair[x + kPad] = in ? pairSums_[x + 1] - pairSums_[x] : 0;
+        b.triple[x + kPad] = in ? tripleSums_[x + 1] - tripleSums_[x] : 0;
     }
+    for (int32_t x = 0; x < w; ++x)
+        b.holes[x] = HolesBelowTop(live.column[x], height_[x]);
     for (int32_t f = 0; f < windows; ++f)
         b.removed[f] = Removed(f, f + widest - 1);
     b.recovered.Of(Max0(windows), 0, windows - 1, [&](int32_t f) { return -b.removed[f]; });
@@ -229,44 +246,92 @@ inline void StandardDropScorer::PrepareLive(const ColumnGrid& live, const GridSh
 inline bool StandardDropScorer::BoundAfterLock(const ColumnGrid& after, int32_t first, int32_t last,
                                                int32_t& bound) const
 {
+    switch (last - first) {
+    case 0: return BoundAfterLockOf<1>(after, first, bound);
+    case 1: return BoundAfterLockOf<2>(after, first, bound);
+    case 2: return BoundAfterLockOf<3>(after, first, bound);
+    default: return BoundAfterLockOf<4>(after, first, bound);
+    }
+}
+
+// A lock in K columns from `first` changes the column terms of those, the
+// pairs from first to first + K and the triples from first - 1 to first + K.
+// A window's bound takes off its terms by the prefix sums of Prepare,
+// windowEnd_[f + widest] - windowStart_[f]; the lock changes windowEnd_ from
+// first - 1 on and windowStart_ from first + 1 on, each by all the changes
+// from K + 1 on.
+template <int32_t K>
+inline bool StandardDropScorer::BoundAfterLockOf(const ColumnGrid& after, int32_t first, int32_t& bound) const
+{
     using namespace drop_scorer;
     const Live& b = live_;
     const int32_t w = width_, widest = b.widest, windows = w - widest + 1;
-    int32_t height[kGridCols];
-    for (int32_t x = 0; x < w; ++x)
-        height[x] = b.height[x];
+    // Heights of columns first - 2 to first + K + 1 at t = x - first + 2.
+    int32_t height[K + 4];
+    for (int32_t t = 0; t < K + 4; ++t)
+        height[t] = b.height[first + t];
     RowHoleCounter rowHoles = b.rowHoles;
     int32_t maxHeight = b.maxHeight;
-    int32_t hole[kGridCols];
-    for (int32_t c = first; c <= last; ++c) {
+    int32_t dc[K + 2] = {}, dp[K + 2] = {}, dt[K + 2];  // changes of the terms at x = first - 1 + t
+    for (int32_t k = 0; k < K; ++k) {
+        const int32_t c = first + k;
         const uint64_t column = after.column[c];
-        height[c] = ColumnHeight(column);
-        const uint64_t holes = HolesBelowTop(column, height[c]);
+        const int32_t h = ColumnHeight(column);
+        const uint64_t holes = HolesBelowTop(column, h);
         if (b.holes[c] & ~holes)
             return false;
         rowHoles.Add(holes & ~b.holes[c]);
-        hole[c] = ColumnHeight(holes);
-        maxHeight = Max(maxHeight, height[c]);
+        height[k + 2] = h;
+        maxHeight = Max(maxHeight, h);
+        dc[k + 1] = StandardColumn(h, ColumnHeight(holes)) - b.column[c + kPad];
     }
-    TermChanges columns, pairs, triples;
-    columns.Over(first, last, [&](int32_t x) { return StandardColumn(height[x], hole[x]) - b.column[x]; });
-    pairs.Over(Max(first, 1), Min(last + 1, w - 1), [&](int32_t x) { return StandardPair(height, x, w) - b.pair[x]; });
-    triples.Over(Max(first - 1, 1), Min(last + 1, w - 2),
-                 [&](int32_t x) { return StandardTriple(height, x) - b.triple[x]; });
+    for (int32_t t = 1; t <= K + 1; ++t) {
+        const int32_t x = first - 1 + t;
+        const int32_t left = height[t], right = height[t + 1];
+        int32_t pair;
+        if (x == 1 || x == w - 1) {
+            const int32_t d = x == 1 ? right - left : left - right;
+            pair = -20 * Max0(d) - 50 * (d > 1) * d;
+        } else {
+            pair = -20 * Abs(right - left);
+        }
+        dp[t] = x >= 1 && x <= w - 1 ? pair - b.pair[x + kPad] : 0;
+    }
+    for (int32_t t = 0; t <= K + 1; ++t) {
+        const int32_t x = first - 1 + t;
+        const int32_t a = height[t + 1] - height[t], c = height[t + 1] - height[t + 2];
+        const int32_t triple = -25 * Max0(a - 2) * Max0(c - 2) - 50 * Max0(-a - 2) * Max0(-c - 2);
+        dt[t] = x >= 1 && x <= w - 2 ? triple - b.triple[x + kPad] : 0;
+    }
+    // endChange[j]: the change of windowEnd_ at i = first - 2 + j, startChange[j]
+    // that of windowStart_ at f = first + j; both 0 at j = 0 and all the
+    // changes at j = K + 2, as they are below and above.
+    int32_t endChange[K + 3], startChange[K + 3];
+    endChange[0] = startChange[0] = 0;
+    int32_t columns = 0, pairs = 0, triples = 0;
+    for (int32_t t = 0; t <= K + 1; ++t) {
+        pairs += dp[t];
+        triples += dt[t];
+        if (t <= K) {
+            endChange[t + 1] = columns + pairs + triples;
+            startChange[t + 1] = columns + dc[t] + dc[t + 1] + pairs + dp[t + 1] + triples;
+        }
+        columns += dc[t];
+    }
+    const int32_t changes = columns + pairs + triples;
+    endChange[K + 2] = startChange[K + 2] = changes;
     // Only the windows that reach a changed term differ from the live board's.
     int32_t recovered = 0;
     if (windows > 0) {
-        const int32_t lo = Max(first - 1 - widest, 0), hi = Min(last + 2, windows - 1);
+        const int32_t lo = Max(first - 1 - widest, 0), hi = Min(first + K + 1, windows - 1);
         recovered = Max(b.recovered.before[lo], b.recovered.from[hi + 1]);
         for (int32_t f = lo; f <= hi; ++f) {
-            const int32_t l = f + widest - 1;
-            const int32_t removed = b.removed[f] + columns.In(f, l) + pairs.In(Max(f, 1), Min(l + 1, w - 1)) +
-                                    triples.In(Max(f - 1, 1), Min(l + 1, w - 2));
+            const int32_t removed = b.removed[f] + endChange[Min(Max(f + widest - first + 2, 0), K + 2)] -
+                                    startChange[Min(Max(f - first, 0), K + 2)];
             recovered = Max(recovered, -removed);
         }
     }
-    bound = b.terms + columns.Total() + pairs.Total() + triples.Total() + recovered +
-            100 * (lastRow_ + 1 - maxHeight) + rowHoles.Penalty() + 2 * ClearBonus(0);
+    bound = b.terms + changes + recovered + 100 * (lastRow_ + 1 - maxHeight) + rowHoles.Penalty() + 2 * ClearBonus(0);
     return true;
 }
 
@@ -274,36 +339,34 @@ template <int32_t K>
 inline int32_t StandardDropScorer::ScoreOfWidth(const PieceColumns& piece, int32_t column, int32_t row, int32_t toBeat)
 {
     using namespace drop_scorer;
+    const int32_t f = column + piece.first, l = f + K - 1, w = width_;
+    // The piece's own column, pair and triple terms are penalties, and new
+    // holes only add to the board's row-hole penalty: the window's terms off
+    // and the new height of the stack (the piece's top, when it is the
+    // tallest) bound the score first, before the piece's columns are read.
+    int32_t score = kept_[f] - windowEnd_[f + K] + 100 * Min(lastRow_ + 1 - maxHeight_, row + piece.highest);
+    if (score <= toBeat)
+        return toBeat;
     RaisedColumns raised;
     Raise<K>(piece, column, row, lastRow_, height_, hole_, raised);
-    const int32_t f = raised.first, l = raised.last, w = width_;
-    const int32_t p0 = Max(f, 1), p1 = Min(l + 1, w - 1);
-    const int32_t t0 = Max(f - 1, 1), t1 = Min(l + 1, w - 2);
-    int32_t score = terms_ - RangeSum(columnSums_, f, l) - RangeSum(pairSums_, p0, p1) - RangeSum(tripleSums_, t0, t1);
-
-    int32_t maxHeight = maxHeight_;
     uint64_t covered = 0;
     for (int32_t k = 0; k < K; ++k) {
-        maxHeight = Max(maxHeight, raised.height[k]);
         covered |= raised.covered[k];
         score += StandardColumn(raised.height[k], raised.hole[k]);
     }
-    score += 100 * (lastRow_ + 1 - maxHeight) + constant_;
-    // The pair and triple terms left are penalties, and new holes only add to
-    // the board's row-hole penalty: its present value bounds the score first.
-    if (score + rowPenalty_ <= toBeat)
+    if (score <= toBeat)
         return toBeat;
     if (covered) {
         // The covered cells lie above the old tops: new holes, counted on top of the board's.
         RowHoleCounter rowHoles = rowHoles_;
         for (int32_t k = 0; k < K; ++k)
             rowHoles.Add(raised.covered[k]);
-        score += rowHoles.Penalty();
+        score += rowHoles.Penalty() - rowPenalty_;
         if (score <= toBeat)
             return toBeat;
-    } else {
-        score += rowPenalty_;
     }
+    const int32_t p0 = Max(f, 1), p1 = Min(l + 1, w - 1);
+    const int32_t t0 = Max(f - 1, 1), t1 = Min(l + 1, w - 2);
 
     int32_t savedHeight[4];
     for (int32_t k = 0; k < K; ++k) {
