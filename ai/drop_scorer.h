@@ -231,7 +231,7 @@ inline void StandardDropScorer::PrepareLive(const ColumnGrid& live, const GridSh
     b.rowHoles = rowHoles_;
     for (int32_t x = -kPad; x < w + kPad; ++x) {
         const bool in = x >= 0 && x < w;
-        b.height[x + kPad] = in ? height_[x] : 0;
+        b.height[x + kPad] = height_[Min(Max(x, 0), w - 1)];
         b.column[x + kPad] = in ? columnSums_[x + 1] - columnSums_[x] : 0;
         b.pair[x + kPad] = in ? pairSums_[x + 1] - pairSums_[x] : 0;
         b.triple[x + kPad] = in ? tripleSums_[x + 1] - tripleSums_[x] : 0;
@@ -259,20 +259,22 @@ inline bool StandardDropScorer::BoundAfterLock(const ColumnGrid& after, int32_t 
 // A window's bound takes off its terms by the prefix sums of Prepare,
 // windowEnd_[f + widest] - windowStart_[f]; the lock changes windowEnd_ from
 // first - 1 on and windowStart_ from first + 1 on, each by all the changes
-// from K + 1 on.
+// from first + K on.
 template <int32_t K>
 inline bool StandardDropScorer::BoundAfterLockOf(const ColumnGrid& after, int32_t first, int32_t& bound) const
 {
     using namespace drop_scorer;
     const Live& b = live_;
     const int32_t w = width_, widest = b.widest, windows = w - widest + 1;
-    // Heights of columns first - 2 to first + K + 1 at t = x - first + 2.
+    // Heights of columns first - 2 to first + K + 1 at t = x - first + 2,
+    // beyond a wall those of the wall column, so that no term changes there.
     int32_t height[K + 4];
     for (int32_t t = 0; t < K + 4; ++t)
         height[t] = b.height[first + t];
     RowHoleCounter rowHoles = b.rowHoles;
     int32_t maxHeight = b.maxHeight;
-    int32_t dc[K + 2] = {}, dp[K + 2] = {}, dt[K + 2];  // changes of the terms at x = first - 1 + t
+    int32_t dc[K + 2], dp[K + 2], dt[K + 2];  // changes of the terms at x = first - 1 + t
+    dc[0] = dc[K + 1] = dp[0] = 0;
     for (int32_t k = 0; k < K; ++k) {
         const int32_t c = first + k;
         const uint64_t column = after.column[c];
@@ -285,6 +287,10 @@ inline bool StandardDropScorer::BoundAfterLockOf(const ColumnGrid& after, int32_
         maxHeight = Max(maxHeight, h);
         dc[k + 1] = StandardColumn(h, ColumnHeight(holes)) - b.column[c + kPad];
     }
+    if (first == 0)
+        height[0] = height[1] = height[2];
+    if (first + K == w)
+        height[K + 2] = height[K + 3] = height[K + 1];
     for (int32_t t = 1; t <= K + 1; ++t) {
         const int32_t x = first - 1 + t;
         const int32_t left = height[t], right = height[t + 1];
@@ -295,39 +301,38 @@ inline bool StandardDropScorer::BoundAfterLockOf(const ColumnGrid& after, int32_
         } else {
             pair = -20 * Abs(right - left);
         }
-        dp[t] = x >= 1 && x <= w - 1 ? pair - b.pair[x + kPad] : 0;
+        dp[t] = pair - b.pair[x + kPad];
     }
     for (int32_t t = 0; t <= K + 1; ++t) {
-        const int32_t x = first - 1 + t;
         const int32_t a = height[t + 1] - height[t], c = height[t + 1] - height[t + 2];
-        const int32_t triple = -25 * Max0(a - 2) * Max0(c - 2) - 50 * Max0(-a - 2) * Max0(-c - 2);
-        dt[t] = x >= 1 && x <= w - 2 ? triple - b.triple[x + kPad] : 0;
+        dt[t] = -25 * Max0(a - 2) * Max0(c - 2) - 50 * Max0(-a - 2) * Max0(-c - 2) - b.triple[first - 1 + t + kPad];
     }
-    // endChange[j]: the change of windowEnd_ at i = first - 2 + j, startChange[j]
-    // that of windowStart_ at f = first + j; both 0 at j = 0 and all the
-    // changes at j = K + 2, as they are below and above.
-    int32_t endChange[K + 3], startChange[K + 3];
-    endChange[0] = startChange[0] = 0;
+    // endChange[j]: the change of windowEnd_ at i = first - 2 + j, j from 1
+    // on, all the changes from j = K + 2 on; startChange[j + 5] that of
+    // windowStart_ at f = first + j, 0 for j below 1.
+    constexpr int32_t kWidest = 4;
+    int32_t endChange[K + kWidest + 4], startChange[K + kWidest + 3] = {};
     int32_t columns = 0, pairs = 0, triples = 0;
     for (int32_t t = 0; t <= K + 1; ++t) {
         pairs += dp[t];
         triples += dt[t];
         if (t <= K) {
             endChange[t + 1] = columns + pairs + triples;
-            startChange[t + 1] = columns + dc[t] + dc[t + 1] + pairs + dp[t + 1] + triples;
+            startChange[t + kWidest + 2] = columns + dc[t] + dc[t + 1] + pairs + dp[t + 1] + triples;
         }
         columns += dc[t];
     }
     const int32_t changes = columns + pairs + triples;
-    endChange[K + 2] = startChange[K + 2] = changes;
+    for (int32_t j = K + 2; j < K + kWidest + 4; ++j)
+        endChange[j] = changes;
     // Only the windows that reach a changed term differ from the live board's.
     int32_t recovered = 0;
     if (windows > 0) {
+        assert(widest <= kWidest);
         const int32_t lo = Max(first - 1 - widest, 0), hi = Min(first + K + 1, windows - 1);
         recovered = Max(b.recovered.before[lo], b.recovered.from[hi + 1]);
-        for (int32_t f = lo; f <= hi; ++f) {
-            const int32_t removed = b.removed[f] + endChange[Min(Max(f + widest - first + 2, 0), K + 2)] -
-                                    startChange[Min(Max(f - first, 0), K + 2)];
+        for (int32_t j = lo - first; j <= hi - first; ++j) {
+            const int32_t removed = b.removed[first + j] + endChange[j + widest + 2] - startChange[j + kWidest + 1];
             recovered = Max(recovered, -removed);
         }
     }
