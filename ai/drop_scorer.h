@@ -160,14 +160,20 @@ private:
     static constexpr int32_t kHeights = kGridRows + 1;
     int32_t width_ = 0, lastRow_ = 0, band_ = 0, rebase_ = 0, firstCleared_ = 0, lowestHeight_ = 0;
     int32_t tallest_ = 0, maxHeight_ = 0, bumpTotal_ = 0, stepTotal_ = 0, heightSum_ = 0, holeSum_ = 0, topHole_ = 0;
-    int32_t raw_[kGridCols] = {}, rawHole_[kGridCols] = {};  // as scanned
+    int32_t raw_[kGridCols] = {};  // as scanned
     int32_t height_[kGridCols] = {}, hole_[kGridCols] = {};  // re-based
     int32_t minBefore_[kGridCols + 1] = {}, minFrom_[kGridCols + 1] = {};
-    int32_t topHoleBefore_[kGridCols + 1] = {}, topHoleFrom_[kGridCols + 1] = {};
     // Side cost and cover of the columns whose hole is at the board's top hole height.
     int32_t sideBefore_[kGridCols + 1] = {}, sideFrom_[kGridCols + 1] = {};
     int32_t coverBefore_[kGridCols + 1] = {}, coverFrom_[kGridCols + 1] = {};
     int32_t bumpSums_[kGridCols + 1] = {}, stepSums_[kGridCols + 1] = {};
+    // A drop's score at the most from the terms its columns leave: the
+    // board's part without the bump and step terms the drop can change;
+    // dropSums_[x] sums, below x, the weighted bump of each column and the
+    // step of each pair ending there above the least step cost; dropBump_[x]
+    // the weighted bump of column x - 1.
+    int32_t dropBase_ = 0;
+    int32_t dropSums_[kGridCols + 2] = {}, dropBump_[kGridCols + 1] = {};
     // Columns of at most a height, and their summed heights.
     int32_t countUpTo_[kHeights] = {}, sumUpTo_[kHeights] = {};
 };
@@ -410,9 +416,9 @@ inline void OrvaneDropScorer<Attack>::PrepareBound(const ColumnGrid& base, const
     maxHeight_ = heightSum_ = holeSum_ = topHole_ = 0;
     for (int32_t x = 0; x < w; ++x) {
         raw_[x] = ColumnHeight(base.column[x]);
-        rawHole_[x] = ColumnHeight(HolesBelowTop(base.column[x], raw_[x]));
+        const int32_t rawHole = ColumnHeight(HolesBelowTop(base.column[x], raw_[x]));
         height_[x] = Max0(raw_[x] - rebase_);
-        hole_[x] = Max0(rawHole_[x] - rebase_);
+        hole_[x] = Max0(rawHole - rebase_);
         maxHeight_ = Max(maxHeight_, raw_[x]);
         heightSum_ += height_[x];
         holeSum_ += hole_[x];
@@ -436,13 +442,6 @@ inline void OrvaneDropScorer<Attack>::PrepareRest()
     using namespace drop_scorer;
     const OrvaneConstants& k = Attack ? kOrvaneAttack : kOrvane;
     const int32_t w = width_;
-    topHoleBefore_[0] = 0;
-    for (int32_t x = 0; x < w; ++x)
-        topHoleBefore_[x + 1] = Max(topHoleBefore_[x], hole_[x]);
-    topHoleFrom_[w] = 0;
-    for (int32_t x = w - 1; x >= 0; --x)
-        topHoleFrom_[x] = Max(topHoleFrom_[x + 1], hole_[x]);
-
     sideBefore_[0] = coverBefore_[0] = 0;
     for (int32_t x = 0; x < w; ++x) {
         const bool top = topHole_ > 0 && hole_[x] == topHole_;
@@ -454,6 +453,22 @@ inline void OrvaneDropScorer<Attack>::PrepareRest()
         const bool top = topHole_ > 0 && hole_[x] == topHole_;
         sideFrom_[x] = Max(sideFrom_[x + 1], top ? OrvaneSide(k, height_, x, w) : 0);
         coverFrom_[x] = Max(coverFrom_[x + 1], top ? height_[x] - hole_[x] : 0);
+    }
+
+    constexpr OrvaneWeights kw = kOrvaneWeights<Attack>;
+    OrvaneTotals board{};
+    board.bumpPoints = bumpTotal_;
+    board.stepSum = stepTotal_;
+    board.topHole = topHole_;
+    board.holeSum = holeSum_;
+    dropBase_ = OrvaneScore<Attack>(board, w, firstCleared_, 0);
+    dropSums_[0] = dropBump_[0] = 0;
+    for (int32_t x = 0; x <= w; ++x) {
+        const int32_t bump = x < w ? kw.bump * (bumpSums_[x + 1] - bumpSums_[x]) : 0;
+        const int32_t step = x >= 1 && x < w ? stepSums_[x + 1] - stepSums_[x] - k.stepCost[0] : 0;
+        dropSums_[x + 1] = dropSums_[x] + bump + step;
+        if (x < w)
+            dropBump_[x + 1] = bump;
     }
 
     // Heights never exceed lastRow + 1.
@@ -637,52 +652,53 @@ inline int32_t OrvaneDropScorer<Attack>::ScoreOfWidth(const PieceColumns& piece,
 {
     using namespace drop_scorer;
     const OrvaneConstants& k = Attack ? kOrvaneAttack : kOrvane;
-    RaisedColumns raised;
-    Raise<K>(piece, column, row, lastRow_, raw_, rawHole_, raised);
-    const int32_t f = raised.first, l = raised.last, w = width_;
+    const int32_t f = column + piece.first, l = f + K - 1, w = width_;
+    // The terms left are all penalties (spread too is never negative), every
+    // step costing at least 4: a drop that cannot beat the best even without
+    // them is not scored further. Holes only rise under a piece, and only
+    // where it leaves a gap.
+    constexpr OrvaneWeights kw = kOrvaneWeights<Attack>;
+    const int32_t top = lastRow_ + 1 - row;
+    int32_t heightSum = heightSum_, holeRise = 0, topHole = topHole_, tallest = maxHeight_, lowest = INT_MAX;
+    for (int32_t n = 0; n < K; ++n) {
+        const int32_t j = piece.first + n, c = f + n;
+        const int32_t h = top - piece.top[j], gap = top - 1 - piece.bottom[j];
+        heightSum += Max0(h - rebase_) - height_[c];
+        tallest = Max(tallest, h);
+        lowest = Min(lowest, h);
+        const int32_t hole = gap > raw_[c] ? Max0(gap - rebase_) : hole_[c];
+        holeRise += hole - hole_[c];
+        topHole = Max(topHole, hole);
+    }
+    lowest = Min(lowest, Min(minBefore_[f], minFrom_[l + 1]));
+    const int32_t bound = dropBase_ + dropSums_[l + 2] - dropSums_[f] + dropBump_[f] - kw.holeSum * holeRise -
+                          kw.topHole * (topHole - topHole_) - DivSmall(kw.height * heightSum, w) -
+                          kw.maxHeight * tallest - kw.lowestShift * OrvaneLowestShift(lowest, lowestHeight_);
+    if (bound <= toBeat)
+        return toBeat;
+
     const int32_t b0 = Max(f - 1, 1), b1 = Min(l + 1, w - 2);  // inner columns whose bump changes
     const int32_t s0 = Max(f, 1), s1 = Min(l + 1, w - 1);      // pairs whose step changes
     const int32_t e0 = Max(f - 1, 0), e1 = Min(l + 1, w - 1);  // columns whose side cost changes
-
     OrvaneTotals t{};
     t.bumpPoints = bumpTotal_ - RangeSum(bumpSums_, b0, b1);
     t.stepSum = stepTotal_ - RangeSum(stepSums_, s0, s1);
-    t.heightSum = heightSum_;
-    t.holeSum = holeSum_;
-    t.maxHeight = maxHeight_;
-    t.topHole = Max(topHoleBefore_[f], topHoleFrom_[l + 1]);
-    int32_t minHeight = Min(minBefore_[f], minFrom_[l + 1]);
-
-    int32_t newHeight[4], newHole[4];
-    for (int32_t n = 0; n < K; ++n) {
-        const int32_t c = f + n;
-        newHeight[n] = Max0(raised.height[n] - rebase_);
-        newHole[n] = Max0(raised.hole[n] - rebase_);
-        t.heightSum += newHeight[n] - height_[c];
-        t.holeSum += newHole[n] - hole_[c];
-        t.maxHeight = Max(t.maxHeight, raised.height[n]);
-        t.topHole = Max(t.topHole, newHole[n]);
-        minHeight = Min(minHeight, raised.height[n]);
-    }
-    t.lowestShift = OrvaneLowestShift(minHeight, lowestHeight_);
-    // The terms left are all penalties (spread too is never negative), every
-    // step costing at least 4: a drop that cannot beat the best even without
-    // them is not scored further.
-    OrvaneTotals bound = t;
-    bound.spread = bound.coverPenalty = bound.holeSide = 0;
-    bound.stepSum += k.stepCost[0] * (s1 - s0 + 1);
-    if (OrvaneScore<Attack>(bound, w, firstCleared_, 0) <= toBeat)
-        return toBeat;
+    t.heightSum = heightSum;
+    t.holeSum = holeSum_ + holeRise;
+    t.maxHeight = tallest;
+    t.topHole = topHole;
+    t.lowestShift = OrvaneLowestShift(lowest, lowestHeight_);
 
     int32_t saved[4][3];
     for (int32_t n = 0; n < K; ++n) {
-        const int32_t c = f + n;
+        const int32_t j = piece.first + n, c = f + n;
+        const int32_t h = top - piece.top[j], gap = top - 1 - piece.bottom[j];
         saved[n][0] = raw_[c];
         saved[n][1] = height_[c];
         saved[n][2] = hole_[c];
-        raw_[c] = raised.height[n];
-        height_[c] = newHeight[n];
-        hole_[c] = newHole[n];
+        hole_[c] = gap > raw_[c] ? Max0(gap - rebase_) : hole_[c];
+        raw_[c] = h;
+        height_[c] = Max0(h - rebase_);
     }
     for (int32_t x = b0; x <= b1; ++x)
         t.bumpPoints += OrvaneBump(raw_, x);

@@ -178,19 +178,24 @@ inline int32_t OrvaneLowestShift(int32_t minHeight, int32_t lowestHeight)
     return minHeight < lowestHeight ? 5 * (minHeight - lowestHeight + 2) : lowestHeight - minHeight;
 }
 
+// The weights of the Orvane family's terms, each a penalty; height and
+// spread are summed and divided by the width.
+struct OrvaneWeights {
+    int32_t bump, topHole, holeSum, singles, lowestShift, maxHeight, height, spread;
+};
+template <bool Attack>
+inline constexpr OrvaneWeights kOrvaneWeights =
+    Attack ? OrvaneWeights{66, 94, 132, 1080, 18, 10, 240, 48} : OrvaneWeights{88, 176, 106, 160, 21, 12, 240, 62};
+
 template <bool Attack>
 [[gnu::always_inline]] inline int32_t OrvaneScore(const OrvaneTotals& t, int32_t width, int32_t firstCleared, int32_t secondCleared)
 {
+    constexpr OrvaneWeights k = kOrvaneWeights<Attack>;
     const int32_t singles = (firstCleared == 1) + (secondCleared == 1);
-    if constexpr (Attack) {
-        return -66 * (t.bumpPoints + 2 * t.holeSum) - DivSmall(240 * t.heightSum + 48 * t.spread, width) -
-               1080 * singles - 94 * t.topHole - 18 * t.lowestShift - 10 * t.maxHeight - 16 * t.coverPenalty -
-               t.stepSum - t.holeSide + firstCleared;
-    } else {
-        return -88 * (t.bumpPoints + 2 * t.topHole) - DivSmall(240 * t.heightSum + 62 * t.spread, width) -
-               160 * singles - 106 * t.holeSum - 21 * t.lowestShift - 12 * t.maxHeight - 16 * t.coverPenalty -
-               t.stepSum - t.holeSide + firstCleared;
-    }
+    return -k.bump * t.bumpPoints - k.topHole * t.topHole - k.holeSum * t.holeSum -
+           DivSmall(k.height * t.heightSum + k.spread * t.spread, width) - k.singles * singles -
+           k.lowestShift * t.lowestShift - k.maxHeight * t.maxHeight - 16 * t.coverPenalty - t.stepSum - t.holeSide +
+           firstCleared;
 }
 
 }  // namespace score_terms
