@@ -599,49 +599,66 @@ inline bool OrvaneDropScorer<Attack>::BoundAfterLock(const ColumnGrid& after, in
         t.maxHeight = Max(t.maxHeight, raw[c]);
         t.topHole = Max(t.topHole, hole);
     }
-    TermChanges bumps, steps;
-    bumps.Over(Max(first - 1, 1), Min(last + 1, w - 2), [&](int32_t x) { return OrvaneBump(raw, x) - b.bump[x]; });
-    steps.Over(Max(first, 1), Min(last + 1, w - 1), [&](int32_t x) { return OrvaneStep(k, height, x) - b.step[x]; });
+    // The changes of the weighted bump of each column (bump[x + 1]) and of
+    // the step of each pair ending at column x (step[x + 1]), zero away from
+    // the lock.
+    int32_t bump[kGridCols + 3] = {}, step[kGridCols + 3] = {};
+    int32_t bumpChange = 0, stepChange = 0;
+    for (int32_t x = Max(first - 1, 1); x <= Min(last + 1, w - 2); ++x) {
+        const int32_t d = OrvaneBump(raw, x) - b.bump[x];
+        bumpChange += d;
+        bump[x + 1] = kBumpWeight * d;
+    }
+    for (int32_t x = Max(first, 1); x <= Min(last + 1, w - 1); ++x) {
+        const int32_t d = OrvaneStep(k, height, x) - b.step[x];
+        stepChange += d;
+        step[x + 1] = d;
+    }
     const int32_t leftWall = kWallStepPoints[Min(Max0(height[1] - height[0]), 6)];
     const int32_t rightWall = kWallStepPoints[Min(Max0(height[w - 2] - height[w - 1]), 6)];
 
     // Only the windows at the walls and those that reach a changed term
-    // differ from the live board's.
+    // differ from the live board's. Window f's bumps are those of columns
+    // f - 1 to l + 1, its steps those of the pairs ending at f to l + 1.
     int32_t recovered = 0;
     if (windows > 0) {
         const int32_t lo = Max(first - 1 - widest, 0), hi = Min(last + 2, windows - 1);
         recovered = Max(b.inner.before[lo], b.inner.from[hi + 1]);
-        const auto window = [&](int32_t f) {
-            const int32_t l = f + widest - 1;
-            const int32_t walls = (f <= 1 ? leftWall : 0) + (l >= w - 2 ? rightWall : 0);
-            recovered = Max(recovered, b.recoverable[f] +
-                                           kBumpWeight * (bumps.In(Max(f - 1, 1), Min(l + 1, w - 2)) + walls) +
-                                           steps.In(Max(f, 1), Min(l + 1, w - 1)));
+        // changes[i]: the changes of the columns and pairs ending at lo to lo + i - 1.
+        int32_t changes[kGridCols + 3];
+        changes[0] = 0;
+        for (int32_t x = lo; x <= hi + widest; ++x)
+            changes[x - lo + 1] = changes[x - lo] + bump[x + 1] + step[x + 1];
+        const auto window = [&](int32_t f, int32_t walls) {
+            const int32_t change = f < lo || f > hi ? 0 : changes[f + widest + 1 - lo] - changes[f - lo] + bump[f];
+            recovered = Max(recovered, b.recoverable[f] + change + kBumpWeight * walls);
         };
         for (int32_t f = lo; f <= hi; ++f)
-            window(f);
-        for (const int32_t f : {0, 1, windows - 2, windows - 1})
-            if (f >= 0 && f < windows && (f < lo || f > hi))
-                window(f);
+            window(f, 0);
+        // Walls are never negative: a window taken twice, once without them, changes no maximum.
+        window(0, leftWall + (widest >= w - 1 ? rightWall : 0));
+        if (windows > 1)
+            window(1, leftWall + (widest >= w - 2 ? rightWall : 0));
+        window(windows - 1, rightWall + (windows - 1 <= 1 ? leftWall : 0));
+        if (windows > 1)
+            window(windows - 2, rightWall + (windows - 2 <= 1 ? leftWall : 0));
     }
 
-    // The lowest column, and the highest lowest one a window leaves uncovered.
-    int32_t minBefore[kGridCols + 1], minFrom[kGridCols + 1];
-    minBefore[0] = INT_MAX;
+    // The lowest column, and the highest lowest one a window leaves
+    // uncovered (lastRow + 1, above every column, when it leaves none).
+    int32_t minBefore[kGridCols + 1];
+    minBefore[0] = lastRow_ + 1;
     for (int32_t x = 0; x < w; ++x)
         minBefore[x + 1] = Min(minBefore[x], raw[x]);
-    minFrom[w] = INT_MAX;
-    for (int32_t x = w - 1; x >= 0; --x)
-        minFrom[x] = Min(minFrom[x + 1], raw[x]);
-    int32_t highestLowest = minFrom[0];
-    for (int32_t f = 0; f < windows; ++f) {
-        const int32_t uncovered = Min(minBefore[f], minFrom[f + widest]);
-        highestLowest = Max(highestLowest, uncovered == INT_MAX ? lastRow_ + 1 : uncovered);
+    int32_t highestLowest = minBefore[w], minFrom = lastRow_ + 1;
+    for (int32_t f = windows - 1; f >= 0; --f) {
+        highestLowest = Max(highestLowest, Min(minBefore[f], minFrom));
+        minFrom = Min(minFrom, raw[f + widest - 1]);
     }
 
-    t.bumpPoints = b.bumpTotal + bumps.Total() + leftWall + rightWall;
-    t.stepSum = b.stepTotal + steps.Total();
-    bound = BoundOf(t, minFrom[0], highestLowest, 0, recovered);
+    t.bumpPoints = b.bumpTotal + bumpChange + leftWall + rightWall;
+    t.stepSum = b.stepTotal + stepChange;
+    bound = BoundOf(t, minBefore[w], highestLowest, 0, recovered);
     return true;
 }
 
