@@ -94,6 +94,32 @@ int32_t EarlierCodeWithCells(const int32_t (&cells)[4], int32_t code)
     return -1;
 }
 
+// Rows by their empty cells (or any bits), counted in bit slices across the
+// columns: exact up to 2^Planes - 1, beyond that only marked in `more`.
+template <int32_t Planes>
+struct RowCounts {
+    uint64_t plane[Planes] = {};
+    uint64_t more = 0;
+
+    void Add(uint64_t bits)
+    {
+        for (int32_t k = 0; k < Planes; ++k) {
+            const uint64_t carry = plane[k] & bits;
+            plane[k] ^= bits;
+            bits = carry;
+        }
+        more |= bits;
+    }
+    // Rows counted at most 2^(Planes - 1) times.
+    uint64_t AtMostHalf() const
+    {
+        uint64_t below = 0;
+        for (int32_t k = 0; k + 1 < Planes; ++k)
+            below |= plane[k];
+        return ~more & ~(plane[Planes - 1] & below);
+    }
+};
+
 // The next piece's turns at the spawn point. The spawn zone is empty whenever
 // the next piece enters, so only the walls stop a turn or a slide there, and
 // the same turns serve every board of the search.
@@ -168,6 +194,22 @@ struct FirstPlacement {
     int32_t repeats;  // rotation codes that give this very placement
     int32_t bound;
     MovePlan plan;
+    // The piece as it rests, for boards that are the live one with it locked.
+    const PieceColumns* piece;
+    int32_t column, row;
+    uint64_t touched;  // its rows
+    bool onLive;       // the live board without full rows, the piece locked and no row cleared
+};
+
+// What the next piece's drops need of a board: heights, and the rows a drop
+// can complete (no hole, their empty cells within four columns) with their
+// cells as column bits.
+struct BoardScan {
+    int32_t heights[kGridCols];
+    int32_t tallest;
+    uint64_t completable;
+    int32_t leftmostGap, rightmostGap;  // over the completable rows
+    uint32_t rowMasks[kGridRows];       // of the completable rows
 };
 
 class Search {
@@ -423,22 +465,16 @@ private:
         // Rows filled in every column before x, and from x on; rows with at
         // most four empty cells, the only ones a drop can complete.
         uint64_t filledBefore[kGridCols + 1], filledFrom[kGridCols + 1];
-        uint64_t ones = 0, twos = 0, fours = 0, more = 0;
+        RowCounts<3> empty;
         filledBefore[0] = filledFrom[w] = shape_.rows;
         for (int32_t c = 0; c < w; ++c) {
             heights[c] = ColumnHeight(grid.column[c]);
             filledBefore[c + 1] = filledBefore[c] & grid.column[c];
-            const uint64_t empty = ~grid.column[c];
-            const uint64_t carry1 = ones & empty;
-            ones ^= empty;
-            const uint64_t carry2 = twos & carry1;
-            twos ^= carry1;
-            more |= fours & carry2;
-            fours ^= carry2;
+            empty.Add(~grid.column[c]);
         }
         for (int32_t c = w - 1; c >= 0; --c)
             filledFrom[c] = filledFrom[c + 1] & grid.column[c];
-        const uint64_t completable = shape_.rows & ~more & ~(fours & (twos | ones));
+        const uint64_t completable = shape_.rows & empty.AtMostHalf();
         uint64_t draws = 0;
         for (int32_t i = 0; i < 4; ++i) {
             if (!spawn.columns[i])
@@ -497,6 +533,8 @@ private:
             if (!liveFull)
                 scorer.PrepareLive(grid, shape_, lowestHeight_, spawn.widest);
         }
+        if (!liveFull)
+            ScanLive();
 
         FirstPlacement firsts[kMaxFirstPlacements];
         int32_t count = 0;
@@ -519,8 +557,8 @@ private:
             for (;; ++column) {
                 FirstPlacement& f = firsts[count];
                 f.grid = grid;
-                const uint64_t touched =
-                    LockPiece(f.grid, shape_, columns, column, DropRow(grid, shape_, columns, column, piece.row));
+                const int32_t row = DropRow(grid, shape_, columns, column, piece.row);
+                const uint64_t touched = LockPiece(f.grid, shape_, columns, column, row);
                 // The live board may come with full rows of its own.
                 f.cleared = ClearFullRows(f.grid, shape_, liveFull ? shape_.rows : touched);
                 if (!SpawnZoneFilled(f.grid, shape_)) {
@@ -528,6 +566,11 @@ private:
                     f.index = j * 32 + column + 3;
                     f.repeats = 1;
                     f.plan = {column - piece.column, j};
+                    f.piece = &columns;
+                    f.column = column;
+                    f.row = row;
+                    f.touched = touched;
+                    f.onLive = !liveFull && f.cleared == 0;
                     bool bounded = false;
                     if constexpr (kIncremental)
                         bounded = !liveFull && f.cleared == 0 &&
@@ -563,50 +606,19 @@ private:
     template <typename Scorer>
     uint64_t SecondBestFirst(Scorer& scorer, const SpawnTurns& spawn, const FirstPlacement& f, Best& best)
     {
-        using score_terms::HolesBelowTop;
-        const int32_t w = shape_.width;
-        int32_t heights[kGridCols];
-        int32_t tallest = 0;
-        uint64_t holes = 0;
-        // Rows by their empty cells, counted in bit slices up to four and more.
-        uint64_t ones = 0, twos = 0, fours = 0, more = 0;
-        for (int32_t c = 0; c < w; ++c) {
-            const uint64_t column = f.grid.column[c];
-            heights[c] = ColumnHeight(column);
-            tallest = std::max(tallest, heights[c]);
-            holes |= HolesBelowTop(column, heights[c]);
-            const uint64_t empty = ~column;
-            const uint64_t carry1 = ones & empty;
-            ones ^= empty;
-            const uint64_t carry2 = twos & carry1;
-            twos ^= carry1;
-            more |= fours & carry2;
-            fours ^= carry2;
-        }
-        // A drop can only complete a row whose empty cells are all open from
-        // above, at most four and at most four columns apart.
-        uint64_t completable = shape_.rows & ~holes & ~more & ~(fours & (twos | ones));
-        const uint32_t full = (1u << w) - 1;
-        uint32_t rowMasks[kGridRows];
-        int32_t leftmostGap = w, rightmostGap = -1;  // over the completable rows
-        for (uint64_t bits = completable; bits; bits &= bits - 1) {
-            const int32_t b = std::countr_zero(bits);
-            uint32_t mask = 0;
-            for (int32_t c = 0; c < w; ++c)
-                mask |= static_cast<uint32_t>((f.grid.column[c] >> b) & 1) << c;
-            const uint32_t gaps = ~mask & full;
-            const int32_t left = std::countr_zero(gaps), right = 31 - std::countl_zero(gaps);
-            if (right - left > 3) {
-                completable &= ~(uint64_t{1} << b);
-                continue;
-            }
-            rowMasks[b] = mask;
-            leftmostGap = std::min(leftmostGap, left);
-            rightmostGap = std::max(rightmostGap, right);
-        }
+        const uint32_t full = (1u << shape_.width) - 1;
+        BoardScan scan;
+        if (f.onLive)
+            ScanAfterLock(f, scan);
+        else
+            ScanWhole(f.grid, scan);
+        const int32_t* heights = scan.heights;
+        const uint64_t completable = scan.completable;
+        const uint32_t* rowMasks = scan.rowMasks;
+        const int32_t leftmostGap = scan.leftmostGap, rightmostGap = scan.rightmostGap;
         // A piece rests at most four rows above the tallest column, so below
         // this no drop reaches the spawn zone.
-        const bool spawnOutOfReach = tallest + 4 <= shape_.lastRow - 3;
+        const bool spawnOutOfReach = scan.tallest + 4 <= shape_.lastRow - 3;
         const bool pruned = f.bound <= best.ToBeat(f.index);
         if (pruned && spawnOutOfReach) {
             // Every drop keeps the game going, and only the clearing ones can still win.
@@ -700,6 +712,138 @@ private:
         best.Consider(scorer.Whole(after, shape_, f.cleared, secondCleared, lowestHeight_), f.index, f.plan);
         return true;
     }
+
+    // A board's scan from all its columns.
+    void ScanWhole(const ColumnGrid& grid, BoardScan& s) const
+    {
+        using score_terms::HolesBelowTop;
+        const int32_t w = shape_.width;
+        s.tallest = 0;
+        uint64_t holes = 0;
+        RowCounts<3> empty;
+        for (int32_t c = 0; c < w; ++c) {
+            const uint64_t column = grid.column[c];
+            s.heights[c] = ColumnHeight(column);
+            s.tallest = std::max(s.tallest, s.heights[c]);
+            holes |= HolesBelowTop(column, s.heights[c]);
+            empty.Add(~column);
+        }
+        // A drop can only complete a row whose empty cells are all open from
+        // above, at most four and at most four columns apart.
+        uint64_t completable = shape_.rows & ~holes & empty.AtMostHalf();
+        const uint32_t full = (1u << w) - 1;
+        uint32_t gapsOf = 0;
+        for (uint64_t bits = completable; bits; bits &= bits - 1) {
+            const int32_t b = std::countr_zero(bits);
+            uint32_t mask = 0;
+            for (int32_t c = 0; c < w; ++c)
+                mask |= static_cast<uint32_t>((grid.column[c] >> b) & 1) << c;
+            const uint32_t gaps = ~mask & full;
+            if (std::bit_width(gaps) - std::countr_zero(gaps) > 4) {
+                completable &= ~(uint64_t{1} << b);
+                continue;
+            }
+            s.rowMasks[b] = mask;
+            gapsOf |= gaps;
+        }
+        s.completable = completable;
+        SetGaps(s, gapsOf);
+    }
+
+    // The scan of the live board with a piece locked and no row cleared:
+    // only the piece's columns and rows differ from the live board's.
+    void ScanAfterLock(const FirstPlacement& f, BoardScan& s) const
+    {
+        using score_terms::HolesBelowTop;
+        const LiveScan& l = liveScan_;
+        const PieceColumns& p = *f.piece;
+        const int32_t first = f.column + p.first, last = f.column + p.last;
+        std::memcpy(s.heights, l.heights, sizeof s.heights);
+        s.tallest = l.tallest;
+        uint64_t holes = l.holesBefore[first] | l.holesFrom[last + 1];
+        for (int32_t c = first; c <= last; ++c) {
+            const uint64_t column = f.grid.column[c];
+            s.heights[c] = ColumnHeight(column);
+            s.tallest = std::max(s.tallest, s.heights[c]);
+            holes |= HolesBelowTop(column, s.heights[c]);
+        }
+        const uint32_t full = (1u << shape_.width) - 1;
+        uint64_t open = l.open & ~f.touched;
+        for (uint64_t bits = f.touched & l.candidates; bits; bits &= bits - 1) {
+            const int32_t b = std::countr_zero(bits);
+            const int32_t i = shape_.lastRow - f.row - b;
+            const uint32_t mask =
+                l.masks[b] | (f.column >= 0 ? p.rowBits[i] << f.column : p.rowBits[i] >> -f.column);
+            const uint32_t gaps = ~mask & full;
+            s.rowMasks[b] = mask;
+            if (std::bit_width(gaps) - std::countr_zero(gaps) <= 4)
+                open |= uint64_t{1} << b;
+        }
+        s.completable = open & ~holes;
+        uint32_t gapsOf = 0;
+        for (uint64_t bits = s.completable & ~f.touched; bits; bits &= bits - 1) {
+            const int32_t b = std::countr_zero(bits);
+            s.rowMasks[b] = l.masks[b];
+            gapsOf |= ~l.masks[b];
+        }
+        for (uint64_t bits = s.completable & f.touched; bits; bits &= bits - 1)
+            gapsOf |= ~s.rowMasks[std::countr_zero(bits)];
+        SetGaps(s, gapsOf & full);
+    }
+
+    static void SetGaps(BoardScan& s, uint32_t gapsOf)
+    {
+        s.leftmostGap = std::countr_zero(gapsOf);
+        s.rightmostGap = std::bit_width(gapsOf) - 1;
+    }
+
+    // The live board's scan, kept for ScanAfterLock; for a live board without full rows.
+    void ScanLive()
+    {
+        using score_terms::HolesBelowTop;
+        LiveScan& l = liveScan_;
+        const int32_t w = shape_.width;
+        const ColumnGrid& grid = liveGrid_;
+        l.tallest = 0;
+        RowCounts<4> empty;
+        l.holesBefore[0] = 0;
+        for (int32_t c = 0; c < w; ++c) {
+            const uint64_t column = grid.column[c];
+            l.heights[c] = ColumnHeight(column);
+            l.tallest = std::max(l.tallest, l.heights[c]);
+            l.holesBefore[c + 1] = l.holesBefore[c] | HolesBelowTop(column, l.heights[c]);
+            empty.Add(~column);
+        }
+        for (int32_t c = w; c < kGridCols; ++c)
+            l.heights[c] = 0;  // copied whole, read nowhere
+        l.holesFrom[w] = 0;
+        for (int32_t c = w - 1; c >= 0; --c)
+            l.holesFrom[c] = l.holesFrom[c + 1] | HolesBelowTop(grid.column[c], l.heights[c]);
+        // A piece fills at most four cells of a row.
+        l.candidates = shape_.rows & empty.AtMostHalf();
+        l.open = 0;
+        const uint32_t full = (1u << w) - 1;
+        for (uint64_t bits = l.candidates; bits; bits &= bits - 1) {
+            const int32_t b = std::countr_zero(bits);
+            uint32_t mask = 0;
+            for (int32_t c = 0; c < w; ++c)
+                mask |= static_cast<uint32_t>((grid.column[c] >> b) & 1) << c;
+            l.masks[b] = mask;
+            const uint32_t gaps = ~mask & full;
+            if (std::bit_width(gaps) - std::countr_zero(gaps) <= 4)
+                l.open |= uint64_t{1} << b;
+        }
+    }
+
+    struct LiveScan {
+        int32_t heights[kGridCols];
+        int32_t tallest;
+        uint64_t holesBefore[kGridCols + 1], holesFrom[kGridCols + 1];  // rows with a hole before column x, from x on
+        uint64_t candidates;        // rows with at most eight empty cells
+        uint64_t open;              // candidates whose empty cells lie within four columns
+        uint32_t masks[kGridRows];  // of the candidates
+    };
+    LiveScan liveScan_;
 
     const CBoard& live_;
     const GridShape shape_;
