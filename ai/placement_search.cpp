@@ -606,36 +606,27 @@ private:
     template <typename Scorer>
     uint64_t SecondBestFirst(Scorer& scorer, const SpawnTurns& spawn, const FirstPlacement& f, Best& best)
     {
-        const uint32_t full = (1u << shape_.width) - 1;
         BoardScan scan;
         if (f.onLive)
             ScanAfterLock(f, scan);
         else
             ScanWhole(f.grid, scan);
-        const int32_t* heights = scan.heights;
-        const uint64_t completable = scan.completable;
-        const uint32_t* rowMasks = scan.rowMasks;
-        const int32_t leftmostGap = scan.leftmostGap, rightmostGap = scan.rightmostGap;
         // A piece rests at most four rows above the tallest column, so below
         // this no drop reaches the spawn zone.
         const bool spawnOutOfReach = scan.tallest + 4 <= shape_.lastRow - 3;
         const bool pruned = f.bound <= best.ToBeat(f.index);
         if (pruned && spawnOutOfReach) {
             // Every drop keeps the game going, and only the clearing ones can still win.
-            if (!completable)
+            if (!scan.completable)
                 return static_cast<uint64_t>(spawn.drops);
             for (int32_t i = 0; i < 4; ++i) {
                 if (!spawn.repeats[i])
                     continue;
                 const PieceColumns& p = *spawn.columns[i];
                 // Only drops whose columns span a gap of a completable row.
-                const int32_t from = std::max(spawn.from[i], leftmostGap - p.last);
-                const int32_t to = std::min(spawn.to[i], rightmostGap - p.first);
-                for (int32_t column = from; column <= to; ++column) {
-                    const int32_t rest = RestingRow(p, column, heights);
-                    if (Clears(p, column, rest, completable, rowMasks, full))
-                        ScoreClearing(scorer, p, column, rest, f, best);
-                }
+                const int32_t from = std::max(spawn.from[i], scan.leftmostGap - p.last);
+                const int32_t to = std::min(spawn.to[i], scan.rightmostGap - p.first);
+                ByWidth(p, [&]<int32_t K>() { Drops<K, kClearingOnly>(scorer, p, from, to, 0, scan, f, best); });
             }
             return static_cast<uint64_t>(spawn.drops);
         }
@@ -648,16 +639,14 @@ private:
                 continue;
             const PieceColumns& p = *spawn.columns[i];
             const uint64_t repeats = static_cast<uint64_t>(spawn.repeats[i]);
-            for (int32_t column = spawn.from[i]; column <= spawn.to[i]; ++column) {
-                const int32_t rest = RestingRow(p, column, heights);
-                if (Clears(p, column, rest, completable, rowMasks, full)) {
-                    draws += ScoreClearing(scorer, p, column, rest, f, best) ? repeats : 0;
-                } else if (rest + p.highest >= kSpawnRows) {
-                    draws += repeats;
-                    if (!pruned)
-                        best.Consider(scorer.Score(p, column, rest, best.ToBeat(f.index)), f.index, f.plan);
-                }
-            }
+            if (pruned)
+                ByWidth(p, [&]<int32_t K>() {
+                    draws += Drops<K, kCounting>(scorer, p, spawn.from[i], spawn.to[i], repeats, scan, f, best);
+                });
+            else
+                ByWidth(p, [&]<int32_t K>() {
+                    draws += Drops<K, kScoring>(scorer, p, spawn.from[i], spawn.to[i], repeats, scan, f, best);
+                });
         }
         return draws;
     }
@@ -678,16 +667,75 @@ private:
         return shape_.lastRow - top;
     }
 
-    bool Clears(const PieceColumns& p, int32_t column, int32_t rest, uint64_t completable, const uint32_t* rowMasks,
-                uint32_t full) const
+    // Calls run.template operator()<K>() with K the piece's width in columns.
+    template <typename Run>
+    static void ByWidth(const PieceColumns& p, Run run)
     {
+        switch (p.last - p.first) {
+        case 0: run.template operator()<1>(); break;
+        case 1: run.template operator()<2>(); break;
+        case 2: run.template operator()<3>(); break;
+        default: run.template operator()<4>(); break;
+        }
+    }
+
+    // What the drops of a board are for: every drop scored, or only counted
+    // with the clearing ones scored, or only the clearing ones scored.
+    enum DropsMode { kScoring, kCounting, kClearingOnly };
+
+    // The drops of an orientation `K` columns wide at columns `from` to `to`;
+    // returns `repeats` for each that keeps the game going (not counted when only clearing).
+    template <int32_t K, DropsMode Mode, typename Scorer>
+    uint64_t Drops(Scorer& scorer, const PieceColumns& p, int32_t from, int32_t to, uint64_t repeats,
+                   const BoardScan& scan, const FirstPlacement& f, Best& best)
+    {
+        const int32_t* h = scan.heights + p.first;
+        const int32_t* bottom = p.bottom + p.first;
+        const uint64_t completable = scan.completable;
         const uint64_t spanBits = (uint64_t{2} << (p.lowest - p.highest)) - 1;
-        if (!((spanBits << (shape_.lastRow - rest - p.lowest)) & completable))
-            return false;
-        for (int32_t r = p.highest; r <= p.lowest; ++r) {
-            const int32_t b = shape_.lastRow - rest - r;
+        const int32_t lastRow = shape_.lastRow;
+        int32_t toBeat = best.ToBeat(f.index);
+        uint64_t draws = 0;
+        for (int32_t column = from; column <= to; ++column) {
+            // The piece rests on top of its columns.
+            int32_t top = h[column] + bottom[0];
+            for (int32_t k = 1; k < K; ++k)
+                top = std::max(top, h[column + k] + bottom[k]);
+            const int32_t rest = lastRow - top;
+            // Completable rows among the piece's, bit k for mask row lowest - k.
+            const uint64_t rows = (completable >> (top - p.lowest)) & spanBits;
+            if (rows && Clears(p, column, top, rows, scan)) {
+                const bool goesOn = ScoreClearing(scorer, p, column, rest, f, best);
+                if constexpr (Mode != kClearingOnly) {
+                    draws += goesOn ? repeats : 0;
+                    toBeat = best.ToBeat(f.index);
+                }
+            } else if constexpr (Mode != kClearingOnly) {
+                if (rest + p.highest >= kSpawnRows) {
+                    draws += repeats;
+                    if constexpr (Mode == kScoring) {
+                        const int32_t score = scorer.Score(p, column, rest, toBeat);
+                        if (score > toBeat) {
+                            best.Consider(score, f.index, f.plan);
+                            toBeat = best.ToBeat(f.index);
+                        }
+                    }
+                }
+            }
+        }
+        return draws;
+    }
+
+    // Whether the piece resting with its lowest row at bit `top` - lowest
+    // completes one of the completable `rows` among its own.
+    bool Clears(const PieceColumns& p, int32_t column, int32_t top, uint64_t rows, const BoardScan& scan) const
+    {
+        const uint32_t full = (1u << shape_.width) - 1;
+        for (; rows; rows &= rows - 1) {
+            const int32_t k = std::countr_zero(rows);
+            const int32_t r = p.lowest - k;
             const uint32_t bits = column >= 0 ? p.rowBits[r] << column : p.rowBits[r] >> -column;
-            if (((completable >> b) & 1) && (rowMasks[b] | bits) == full)
+            if ((scan.rowMasks[top - r] | bits) == full)
                 return true;
         }
         return false;
