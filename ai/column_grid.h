@@ -63,6 +63,8 @@ inline int32_t ColumnHeight(uint64_t column) { return static_cast<int32_t>(std::
 inline uint64_t ShiftedBits(uint64_t bits, int32_t shift) { return shift >= 0 ? bits << shift : bits >> -shift; }
 
 void ToColumns(const CBoard& board, const GridShape& shape, ColumnGrid& out);
+// Whether any cell of rows 0 to rows - 1, columns 0 to width - 1, is filled.
+bool AnyFilledAbove(const CBoard& board, int32_t width, int32_t rows);
 // Writes rows 0 to lastRow, columns 0 to width - 1, of the board's grid.
 void ToCells(const ColumnGrid& grid, const GridShape& shape, CBoard& board);
 

@@ -21,7 +21,9 @@
 EvaluatorKind SearchEvaluatorKind(const CBoard& live)
 {
     const EvaluatorKind kind = EvaluatorKindOf(theSettings.EvalueateType);
-    if (kind == EvaluatorKind::kOrvaneAttack && !PluginSlots[2].loaded && live.TopFilledRow() < 10)
+    // The board's TopFilledRow() < 10, read eight cells at a time.
+    if (kind == EvaluatorKind::kOrvaneAttack && !PluginSlots[2].loaded &&
+        (live.lastRow + 1 < 10 || AnyFilledAbove(live, theSettings.Width, 10)))
         return EvaluatorKind::kOrvane;
     return kind;
 }

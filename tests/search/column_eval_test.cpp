@@ -54,6 +54,43 @@ TEST_F(ColumnEvaluators, ScoreExactlyAsTheReferenceEvaluators)
     }
 }
 
+// The grid reads a board eight cells at a time: each column's mask must hold
+// exactly its cells of rows 0 to lastRow, whatever byte marks a filled cell
+// and whatever lies beyond the width or below the last row.
+TEST(ColumnGridOfBoard, HoldsExactlyTheBoardsCells)
+{
+    std::mt19937 rng(11);
+    for (int n = 0; n < 2000; ++n) {
+        CBoard board{};
+        const int32_t width = 4 + static_cast<int32_t>(rng() % 17);
+        board.lastRow = 3 + 4 + static_cast<int32_t>(rng() % 37);
+        // Rows empty within the width (filled beyond it), with one cell, sparse or dense.
+        for (auto& row : board.grid) {
+            const uint32_t density = rng() % 5;
+            const int32_t single = static_cast<int32_t>(rng() % width);
+            for (int32_t c = 0; c < kGridCols; ++c) {
+                const bool filled = density == 0 ? c >= width : density == 4 ? c == single : rng() % 4 < density;
+                row[c] = filled ? static_cast<uint8_t>(rng() % 3 == 0 ? 1 + rng() % 255 : 1) : 0;
+            }
+        }
+        const GridShape shape = ShapeOf(board, width);
+        ColumnGrid grid;
+        ToColumns(board, shape, grid);
+        for (int32_t c = 0; c < kGridCols; ++c) {
+            uint64_t expected = 0;
+            for (int32_t r = 0; c < width && r <= board.lastRow; ++r)
+                expected |= uint64_t{board.grid[r][c] != 0} << (board.lastRow - r);
+            ASSERT_EQ(grid.column[c], expected) << "case " << n << " column " << c << " width " << width;
+        }
+        const int32_t rows = static_cast<int32_t>(rng() % (board.lastRow + 2));
+        bool any = false;
+        for (int32_t r = 0; r < rows; ++r)
+            for (int32_t c = 0; c < width; ++c)
+                any = any || board.grid[r][c] != 0;
+        ASSERT_EQ(AnyFilledAbove(board, width, rows), any) << "case " << n << " rows " << rows;
+    }
+}
+
 // The evaluators divide by widths and column counts with a multiply; it must
 // be exact over every dividend they can produce (below 2^20).
 TEST(DivSmall, EqualsIntegerDivision)
