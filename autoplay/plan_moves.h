@@ -6,7 +6,8 @@
 
 // How many rows the falling piece drops before CanMove(kDirDown) fails: the
 // fewest free rows below any of its cells, read once per cell instead of a
-// whole fit test per row.
+// whole fit test per row. A cell with one of the piece's cells right below
+// it has the free rows of that cell plus one, unless the cell below is taken.
 inline int32_t DropDistance(const CBoard& board)
 {
     const CPiece& piece = board.current;
@@ -20,6 +21,11 @@ inline int32_t DropDistance(const CBoard& board)
         const int32_t c = piece.column + cell % 4;
         if (c < 0 || c >= width)
             return 0;
+        if (cell < 12 && mask[cell + 4]) {
+            if (r + 1 > board.lastRow || board.grid[r + 1][c])
+                drop = 0;
+            continue;
+        }
         int32_t k = 0;
         while (k < drop && r + k + 1 <= board.lastRow && !board.grid[r + k + 1][c])
             ++k;

@@ -74,18 +74,6 @@ int32_t CBoard::TopFilledRow() const
     return lastRow + 1;
 }
 
-void CBoard::Move(Direction direction)
-{
-    switch (direction) {
-    case kDirDown: ++current.row; break;
-    case kDirLeft: --current.column; break;
-    case kDirRight: ++current.column; break;
-    default: break;
-    }
-}
-
-void CBoard::Rotate(bool clockwise) { current.rotation = NextRotation(current.rotation, clockwise); }
-
 bool CBoard::ApplyRotationCode(int32_t code)
 {
     switch (code) {

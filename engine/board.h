@@ -38,8 +38,17 @@ public:
     bool CanRotate(bool clockwise) const;
     int32_t TopFilledRow() const;
 
-    void Move(Direction direction);
-    void Rotate(bool clockwise);
+    // Inline: a played placement makes about twenty of these one-cell moves.
+    void Move(Direction direction)
+    {
+        switch (direction) {
+        case kDirDown: ++current.row; break;
+        case kDirLeft: --current.column; break;
+        case kDirRight: ++current.column; break;
+        default: break;
+        }
+    }
+    void Rotate(bool clockwise) { current.rotation = NextRotation(current.rotation, clockwise); }
     bool ApplyRotationCode(int32_t code);
     int32_t Step();
     bool Advance(int32_t& rowsCleared);
