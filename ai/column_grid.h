@@ -58,6 +58,21 @@ inline const PieceColumns& ColumnsOf(int32_t type, int32_t rotation)
     return kColumnsTable.entry[type][rotation];
 }
 
+// Mask row i of a piece whose mask column 0 stands at board column `column`, as column bits.
+inline uint32_t RowCells(const PieceColumns& piece, int32_t i, int32_t column)
+{
+    return column >= 0 ? piece.rowBits[i] << column : piece.rowBits[i] >> -column;
+}
+
+// Whether a cell of the four spawn rows is filled in columns first to last.
+inline bool SpawnCellsIn(const ColumnGrid& grid, const GridShape& shape, int32_t first, int32_t last)
+{
+    uint64_t any = 0;
+    for (int32_t c = first; c <= last; ++c)
+        any |= grid.column[c];
+    return (any & shape.spawn) != 0;
+}
+
 inline int32_t ColumnHeight(uint64_t column) { return static_cast<int32_t>(std::bit_width(column)); }
 
 inline uint64_t ShiftedBits(uint64_t bits, int32_t shift) { return shift >= 0 ? bits << shift : bits >> -shift; }
@@ -126,14 +141,9 @@ inline uint64_t LockPiece(ColumnGrid& grid, const GridShape& shape, const PieceC
     return touched;
 }
 
-// Removes the full rows among `candidates`; rows above move down. Returns how many.
-inline int32_t ClearFullRows(ColumnGrid& grid, const GridShape& shape, uint64_t candidates)
+// Removes the rows `full`, all of them full; rows above move down. Returns how many.
+inline int32_t RemoveRows(ColumnGrid& grid, const GridShape& shape, uint64_t full)
 {
-    uint64_t full = candidates & shape.rows;
-    for (int32_t c = 0; c < shape.width && full; ++c)
-        full &= grid.column[c];
-    if (!full)
-        return 0;
     const int32_t count = std::popcount(full);
     for (int32_t c = 0; c < shape.width; ++c) {
         uint64_t x = grid.column[c];
@@ -147,6 +157,15 @@ inline int32_t ClearFullRows(ColumnGrid& grid, const GridShape& shape, uint64_t 
         grid.column[c] = x;
     }
     return count;
+}
+
+// Removes the full rows among `candidates`; rows above move down. Returns how many.
+inline int32_t ClearFullRows(ColumnGrid& grid, const GridShape& shape, uint64_t candidates)
+{
+    uint64_t full = candidates & shape.rows;
+    for (int32_t c = 0; c < shape.width && full; ++c)
+        full &= grid.column[c];
+    return full ? RemoveRows(grid, shape, full) : 0;
 }
 
 // Applies a rotation code the way the board does (each quarter turn tested at

@@ -561,9 +561,23 @@ private:
                 f.grid = grid;
                 const int32_t row = DropRow(grid, shape_, columns, column, piece.row);
                 const uint64_t touched = LockPiece(f.grid, shape_, columns, column, row);
-                // The live board may come with full rows of its own.
-                f.cleared = ClearFullRows(f.grid, shape_, liveFull ? shape_.rows : touched);
-                if (!SpawnZoneFilled(f.grid, shape_)) {
+                bool ends;
+                if (liveFull) {
+                    // The live board comes with full rows of its own.
+                    f.cleared = ClearFullRows(f.grid, shape_, shape_.rows);
+                    ends = SpawnZoneFilled(f.grid, shape_);
+                } else {
+                    const uint64_t full = FullAfterLock(columns, column, row, touched);
+                    f.cleared = full ? RemoveRows(f.grid, shape_, full) : 0;
+                    // Only the piece's cells can enter an empty spawn zone: a clear moves cells down.
+                    if (!liveScan_.spawnEmpty)
+                        ends = SpawnZoneFilled(f.grid, shape_);
+                    else if (f.cleared)
+                        ends = SpawnCellsIn(f.grid, shape_, column + columns.first, column + columns.last);
+                    else
+                        ends = (touched & shape_.spawn) != 0;
+                }
+                if (!ends) {
                     // Columns start at -3 at the least.
                     f.index = j * 32 + column + 3;
                     f.repeats = 1;
@@ -706,8 +720,9 @@ private:
             const int32_t rest = lastRow - top;
             // Completable rows among the piece's, bit k for mask row lowest - k.
             const uint64_t rows = (completable >> (top - p.lowest)) & spanBits;
-            if (rows && Clears(p, column, top, rows, scan)) {
-                const bool goesOn = ScoreClearing(scorer, p, column, rest, f, best);
+            const uint64_t cleared = rows ? FullRows(p, column, top, rows, scan) : 0;
+            if (cleared) {
+                const bool goesOn = ScoreClearing(scorer, p, column, rest, cleared, f, best);
                 if constexpr (Mode != kClearingOnly) {
                     draws += goesOn ? repeats : 0;
                     toBeat = best.ToBeat(f.index);
@@ -728,31 +743,45 @@ private:
         return draws;
     }
 
-    // Whether the piece resting with its lowest row at bit `top` - lowest
-    // completes one of the completable `rows` among its own.
-    bool Clears(const PieceColumns& p, int32_t column, int32_t top, uint64_t rows, const BoardScan& scan) const
+    // The rows the piece completes when it rests with its lowest row at bit
+    // `top` - lowest, among its completable `rows` (bit k for mask row lowest - k).
+    uint64_t FullRows(const PieceColumns& p, int32_t column, int32_t top, uint64_t rows, const BoardScan& scan) const
     {
         const uint32_t full = (1u << shape_.width) - 1;
+        uint64_t cleared = 0;
         for (; rows; rows &= rows - 1) {
-            const int32_t k = std::countr_zero(rows);
-            const int32_t r = p.lowest - k;
-            const uint32_t bits = column >= 0 ? p.rowBits[r] << column : p.rowBits[r] >> -column;
-            if ((scan.rowMasks[top - r] | bits) == full)
-                return true;
+            const int32_t r = p.lowest - std::countr_zero(rows);
+            if ((scan.rowMasks[top - r] | RowCells(p, r, column)) == full)
+                cleared |= uint64_t{1} << (top - r);
         }
-        return false;
+        return cleared;
+    }
+
+    // The rows a first placement completes on the live board, from the live
+    // board's rows with at most eight empty cells; for a live board without full rows.
+    uint64_t FullAfterLock(const PieceColumns& p, int32_t column, int32_t row, uint64_t touched) const
+    {
+        const uint32_t full = (1u << shape_.width) - 1;
+        uint64_t cleared = 0;
+        for (uint64_t bits = touched & liveScan_.candidates; bits; bits &= bits - 1) {
+            const int32_t b = std::countr_zero(bits);
+            if ((liveScan_.masks[b] | RowCells(p, shape_.lastRow - row - b, column)) == full)
+                cleared |= uint64_t{1} << b;
+        }
+        return cleared;
     }
 
     // Scores a drop that completes a row on the whole board; false when it ends the game.
     template <typename Scorer>
-    bool ScoreClearing(const Scorer& scorer, const PieceColumns& p, int32_t column, int32_t rest,
+    bool ScoreClearing(const Scorer& scorer, const PieceColumns& p, int32_t column, int32_t rest, uint64_t cleared,
                        const FirstPlacement& f, Best& best)
     {
         ColumnGrid after = f.grid;
-        const uint64_t touched = LockPiece(after, shape_, p, column, rest);
-        const int32_t secondCleared = ClearFullRows(after, shape_, touched);
-        // Before this lock the spawn zone was empty, and a clear only moves cells down.
-        if (SpawnZoneFilled(after, shape_))
+        LockPiece(after, shape_, p, column, rest);
+        const int32_t secondCleared = RemoveRows(after, shape_, cleared);
+        // Before this lock the spawn zone was empty, and a clear only moves
+        // cells down: only the piece's own columns can reach it.
+        if (SpawnCellsIn(after, shape_, column + p.first, column + p.last))
             return false;
         // A board whose heights alone cannot beat the best is not scored further.
         if constexpr (requires { scorer.WholeBound(after, shape_, 0, 0, 0); }) {
@@ -822,8 +851,7 @@ private:
         for (uint64_t bits = f.touched & l.candidates; bits; bits &= bits - 1) {
             const int32_t b = std::countr_zero(bits);
             const int32_t i = shape_.lastRow - f.row - b;
-            const uint32_t mask =
-                l.masks[b] | (f.column >= 0 ? p.rowBits[i] << f.column : p.rowBits[i] >> -f.column);
+            const uint32_t mask = l.masks[b] | RowCells(p, i, f.column);
             const uint32_t gaps = ~mask & full;
             s.rowMasks[b] = mask;
             if (std::bit_width(gaps) - std::countr_zero(gaps) <= 4)
@@ -866,6 +894,10 @@ private:
         }
         for (int32_t c = w; c < kGridCols; ++c)
             l.heights[c] = 0;  // copied whole, read nowhere
+        uint64_t any = 0;
+        for (int32_t c = 0; c < w; ++c)
+            any |= grid.column[c];
+        l.spawnEmpty = (any & shape_.spawn) == 0;
         l.holesFrom[w] = 0;
         for (int32_t c = w - 1; c >= 0; --c)
             l.holesFrom[c] = l.holesFrom[c + 1] | HolesBelowTop(grid.column[c], l.heights[c]);
@@ -892,6 +924,7 @@ private:
         uint64_t candidates;        // rows with at most eight empty cells
         uint64_t open;              // candidates whose empty cells lie within four columns
         uint32_t masks[kGridRows];  // of the candidates
+        bool spawnEmpty;
     };
     LiveScan liveScan_;
 
