@@ -149,7 +149,7 @@ testing::AssertionResult Refused(int status, const std::string& err, const std::
     return testing::AssertionSuccess();
 }
 
-#if defined(__SANITIZE_ADDRESS__)
+#ifdef KRAVONA_SANITIZED
 constexpr bool kSanitized = true;
 #else
 constexpr bool kSanitized = false;
