@@ -511,7 +511,8 @@ inline int32_t OrvaneDropScorer<Attack>::BoundOf(score_terms::OrvaneTotals t, in
 
 // Away from the drop nothing changes; heights, holes and the tallest column
 // only grow; the well, spike, wall and step points around the drop can at
-// best fall to their least (steps cost at least 4); spread, cover and side
+// best fall to their least (steps cost at least 4), a wall's step only when
+// the wall column itself is covered; spread, cover and side
 // costs are never negative; and the lowest column lies between the board's
 // lowest and the lowest one the drop leaves uncovered.
 template <bool Attack>
@@ -525,7 +526,7 @@ inline int32_t OrvaneDropScorer<Attack>::Bound(int32_t widest) const
     int32_t highestLowest = minFrom_[0];
     for (int32_t f = 0; f + widest <= w; ++f) {
         const int32_t l = f + widest - 1;
-        const int32_t walls = (f <= 1 ? leftWall : 0) + (l >= w - 2 ? rightWall : 0);
+        const int32_t walls = (f == 0 ? leftWall : 0) + (l == w - 1 ? rightWall : 0);
         recovered = Max(recovered, Recoverable(bumpSums_, stepSums_, f, l) + kBumpWeight * walls);
         const int32_t uncovered = Min(minBefore_[f], minFrom_[l + 1]);
         highestLowest = Max(highestLowest, uncovered == INT_MAX ? lastRow_ + 1 : uncovered);
@@ -565,7 +566,7 @@ inline void OrvaneDropScorer<Attack>::PrepareLive(const ColumnGrid& live, const 
     }
     for (int32_t f = 0; f < windows; ++f)
         b.recoverable[f] = Recoverable(bumpSums_, stepSums_, f, f + widest - 1);
-    b.inner.Of(Max0(windows), 2, windows - 3, [&](int32_t f) { return b.recoverable[f]; });
+    b.inner.Of(Max0(windows), 1, windows - 2, [&](int32_t f) { return b.recoverable[f]; });
 }
 
 template <bool Attack>
@@ -636,12 +637,8 @@ inline bool OrvaneDropScorer<Attack>::BoundAfterLock(const ColumnGrid& after, in
         for (int32_t f = lo; f <= hi; ++f)
             window(f, 0);
         // Walls are never negative: a window taken twice, once without them, changes no maximum.
-        window(0, leftWall + (widest >= w - 1 ? rightWall : 0));
-        if (windows > 1)
-            window(1, leftWall + (widest >= w - 2 ? rightWall : 0));
-        window(windows - 1, rightWall + (windows - 1 <= 1 ? leftWall : 0));
-        if (windows > 1)
-            window(windows - 2, rightWall + (windows - 2 <= 1 ? leftWall : 0));
+        window(0, leftWall + (widest == w ? rightWall : 0));
+        window(windows - 1, rightWall + (windows == 1 ? leftWall : 0));
     }
 
     // The lowest column, and the highest lowest one a window leaves

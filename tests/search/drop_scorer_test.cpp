@@ -169,6 +169,69 @@ TEST_F(DropScorers, BoundAfterALockIsTheBoundOfTheWholeBoard)
     EXPECT_GT(compared, 1000);
 }
 
+// A wall's step is won back only by a drop that covers the wall column
+// itself: on stacks that step down or up at either wall, next to a wall and
+// one column in, the Orvane bounds stay above every drop's score.
+TEST_F(DropScorers, OrvaneBoundsHoldAtTheWalls)
+{
+    // Heights of the two columns at each wall (wall column first), the rest at 5.
+    const int profiles[][2] = {{0, 6}, {6, 0}, {1, 4}, {0, 9}, {9, 9}, {3, 0}};
+    OrvaneDropScorer<false> orvane;
+    OrvaneDropScorer<true> attack;
+    int drops = 0;
+    for (const int width : {4, 6, 10}) {
+        for (const auto& left : profiles) {
+            for (const auto& right : profiles) {
+                theSettings.Width = width;
+                theSettings.Height = 20;
+                CBoard board{};
+                board.SetDimensions();
+                board.ClearGrid();
+                for (int c = 0; c < width; ++c) {
+                    const int h = c == 0 ? left[0] : c == 1 ? left[1] : c == width - 1 ? right[0]
+                                                   : c == width - 2 ? right[1] : 5;
+                    for (int k = 0; k < h; ++k)
+                        board.grid[board.lastRow - k][c] = 1;
+                }
+                const GridShape shape = ShapeOf(board, width);
+                ColumnGrid base;
+                ToColumns(board, shape, base);
+                for (const int32_t lowest : {0, 1, 4}) {
+                    orvane.Prepare(base, shape, 0, lowest);
+                    attack.Prepare(base, shape, 0, lowest);
+                    for (int type = 0; type < kPieceTypeCount; ++type) {
+                        int widest = 0;
+                        for (int rotation = 0; rotation < 4; ++rotation)
+                            widest = std::max(widest, ColumnsOf(type, rotation).last - ColumnsOf(type, rotation).first + 1);
+                        const int32_t bounds[2] = {orvane.Bound(widest), attack.Bound(widest)};
+                        for (int rotation = 0; rotation < 4; ++rotation) {
+                            const PieceColumns& piece = ColumnsOf(type, rotation);
+                            for (int column = -piece.first; column + piece.last < width; ++column) {
+                                const int rest = DropRow(base, shape, piece, column, 0);
+                                ColumnGrid locked = base;
+                                const uint64_t touched = LockPiece(locked, shape, piece, column, rest);
+                                ColumnGrid cleared = locked;
+                                if (ClearFullRows(cleared, shape, touched) > 0)
+                                    continue;
+                                ++drops;
+                                EXPECT_GE(bounds[0], ColumnEvaluateOrvane(locked, shape, 0, 0, lowest))
+                                    << "Orvane, width " << width << ", type " << type << " rotation " << rotation
+                                    << " at " << column;
+                                EXPECT_GE(bounds[1], ColumnEvaluateOrvaneAttack(locked, shape, 0, 0, lowest))
+                                    << "Orvane attack, width " << width << ", type " << type << " rotation "
+                                    << rotation << " at " << column;
+                                if (HasFailure())
+                                    return;
+                            }
+                        }
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_GT(drops, 1000);
+}
+
 // The bound from a cleared board's heights is never below its score, on
 // boards as the clearing drops of the next piece leave them.
 TEST_F(DropScorers, WholeBoundsAreAtLeastTheScoresOfClearedBoards)
