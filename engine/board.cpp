@@ -6,6 +6,59 @@
 #include "engine/settings.h"
 #include "platform/random.h"
 
+namespace {
+
+// Whether `test` holds for any word of a row's first `width` cells, read
+// eight (or four) cells at a time: the last read ends at the width,
+// overlapping the one before, so no cell beyond the width is looked at.
+template <typename Word, typename Test>
+bool AnyWord(const uint8_t* row, int32_t width, Test test)
+{
+    constexpr int32_t n = sizeof(Word);
+    for (int32_t c = 0;; c += n) {
+        const int32_t at = c + n < width ? c : width - n;
+        Word x;
+        std::memcpy(&x, row + at, n);
+        if (test(x))
+            return true;
+        if (at == width - n)
+            return false;
+    }
+}
+
+template <typename Word>
+bool HasEmptyCell(Word x)
+{
+    constexpr Word kOnes = static_cast<Word>(~Word{0}) / 0xff;
+    return ((x - kOnes) & ~x & (kOnes << 7)) != 0;
+}
+
+bool AnyEmpty(const uint8_t* row, int32_t width)
+{
+    if (width >= 8)
+        return AnyWord<uint64_t>(row, width, HasEmptyCell<uint64_t>);
+    if (width >= 4)
+        return AnyWord<uint32_t>(row, width, HasEmptyCell<uint32_t>);
+    for (int32_t c = 0; c < width; ++c)
+        if (!row[c])
+            return true;
+    return false;
+}
+
+bool AnyFilled(const uint8_t* row, int32_t width)
+{
+    if (width >= 8)
+        return AnyWord<uint64_t>(row, width, [](uint64_t x) { return x != 0; });
+    if (width >= 4)
+        return AnyWord<uint32_t>(row, width, [](uint32_t x) { return x != 0; });
+    for (int32_t c = 0; c < width; ++c)
+        if (row[c])
+            return true;
+    return false;
+}
+
+}  // namespace
+
 void CBoard::ClearGrid() { std::memset(grid, 0, sizeof grid); }
 
 void CBoard::SetDimensions()
@@ -116,10 +169,8 @@ int32_t CBoard::ClearFullRows()
     int32_t count = 0;
     int32_t r = lastRow;
     while (r >= 0) {
-        bool full = true;
-        for (int32_t c = 0; c < width && full; ++c)
-            full = grid[r][c] != 0;
-        if (!full) {
+        // Most rows above the stack are empty: their first cell tells.
+        if (!grid[r][0] || AnyEmpty(grid[r], width)) {
             --r;
             continue;
         }
@@ -148,9 +199,8 @@ bool CBoard::Advance(int32_t& rowsCleared)
         return true;
     const int32_t width = theSettings.Width;
     for (int32_t r = 0; r < kSpawnRows; ++r)
-        for (int32_t c = 0; c < width; ++c)
-            if (grid[r][c])
-                return false;
+        if (AnyFilled(grid[r], width))
+            return false;
     current = next;
     current.column = spawnColumn;
     current.row = spawnRow;

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -197,6 +199,72 @@ TEST_F(BoardTest, GarbageRowsHaveTheirHolesAndRowsLeaveAtTheEdges)
     EXPECT_EQ(b.grid[10][2], 1);
     EXPECT_EQ(Filled(b, 0), 0);
     EXPECT_EQ(Filled(b, 23), 0);
+}
+
+// Full rows and the spawn zone are read several cells at a time: on every
+// width, with any byte marking a filled cell and cells beyond the width left
+// from a wider board, a lock clears exactly the rows full within the width,
+// moves only their cells, and ends the game exactly when the spawn zone holds
+// a cell within the width.
+TEST_F(BoardTest, LocksClearAndEndGamesOnExactlyTheCellsOfTheWidth)
+{
+    std::mt19937 rng(3);
+    const uint8_t* mask = ShapeTable[0][0];
+    int lowest = 0, leftmost = 3;
+    for (int cell = 0; cell < 16; ++cell) {
+        if (mask[cell]) {
+            lowest = std::max(lowest, cell / 4);
+            leftmost = std::min(leftmost, cell % 4);
+        }
+    }
+    for (int n = 0; n < 3000; ++n) {
+        theSettings.Width = 4 + static_cast<int>(rng() % 17);
+        theSettings.Height = 4 + static_cast<int>(rng() % 37);
+        const int width = theSettings.Width;
+        CBoard b{};
+        b.SetDimensions();
+        for (int r = 0; r < kGridRows; ++r) {
+            const unsigned kind = rng() % 4;  // empty, full, full but one hole, random
+            const int hole = static_cast<int>(rng() % width);
+            for (int c = 0; c < kGridCols; ++c) {
+                const bool filled = c >= width ? rng() % 2 == 0
+                                    : kind == 0 ? false
+                                    : kind == 1 ? true
+                                    : kind == 2 ? c != hole
+                                                : rng() % 2 == 0;
+                b.grid[r][c] = filled && (r >= kSpawnRows || rng() % 8 == 0) ? static_cast<uint8_t>(1 + rng() % 255) : 0;
+            }
+        }
+        b.current = Piece(0, 0, -leftmost, b.lastRow - lowest);
+        for (int cell = 0; cell < 16; ++cell)
+            if (mask[cell])
+                b.grid[b.current.row + cell / 4][b.current.column + cell % 4] = 1;
+
+        CBoard expected = b;
+        int full = 0;
+        for (int r = expected.lastRow; r >= 0;) {
+            bool rowFull = true;
+            for (int c = 0; c < width; ++c)
+                rowFull = rowFull && expected.grid[r][c] != 0;
+            if (!rowFull) {
+                --r;
+                continue;
+            }
+            ++full;
+            for (int k = r; k >= 1; --k)
+                std::memcpy(expected.grid[k], expected.grid[k - 1], static_cast<size_t>(width));
+            std::memset(expected.grid[0], 0, static_cast<size_t>(width));
+        }
+        bool spawnFilled = false;
+        for (int r = 0; r < kSpawnRows; ++r)
+            for (int c = 0; c < width; ++c)
+                spawnFilled = spawnFilled || expected.grid[r][c] != 0;
+
+        int32_t cleared = -2;
+        ASSERT_EQ(b.Advance(cleared), !spawnFilled) << "case " << n << " width " << width;
+        ASSERT_EQ(cleared, full) << "case " << n << " width " << width;
+        ASSERT_EQ(std::memcmp(b.grid, expected.grid, sizeof b.grid), 0) << "case " << n << " width " << width;
+    }
 }
 
 TEST_F(BoardTest, CopiesAreIndependent)
