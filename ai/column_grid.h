@@ -145,16 +145,16 @@ inline uint64_t LockPiece(ColumnGrid& grid, const GridShape& shape, const PieceC
 inline int32_t RemoveRows(ColumnGrid& grid, const GridShape& shape, uint64_t full)
 {
     const int32_t count = std::popcount(full);
-    for (int32_t c = 0; c < shape.width; ++c) {
-        uint64_t x = grid.column[c];
-        // Highest row bit first, so the lower ones keep their places.
-        for (uint64_t f = full; f;) {
-            const int32_t b = std::bit_width(f) - 1;
-            const uint64_t below = (uint64_t{1} << b) - 1;
-            x = (x & below) | ((x >> 1) & ~below);
-            f &= below;
+    // Highest row bit first, so the lower ones keep their places; one pass
+    // over the columns per row, mostly just one.
+    for (uint64_t f = full; f;) {
+        const int32_t b = std::bit_width(f) - 1;
+        const uint64_t below = (uint64_t{1} << b) - 1;
+        for (int32_t c = 0; c < shape.width; ++c) {
+            const uint64_t x = grid.column[c];
+            grid.column[c] = (x & below) | ((x >> 1) & ~below);
         }
-        grid.column[c] = x;
+        f &= below;
     }
     return count;
 }
