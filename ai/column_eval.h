@@ -95,9 +95,7 @@ inline int32_t Standard(const ColumnGrid& grid, const GridShape& shape, int32_t 
         rowHoles.Add(holes);
         score += StandardColumn(height[x], ColumnHeight(holes));
     }
-    score += 100 * (shape.lastRow + 1 - maxHeight) + rowHoles.Penalty();
-    for (int32_t x = 1; x < w; ++x)
-        score += StandardPair(height, x, w);
+    score += 100 * (shape.lastRow + 1 - maxHeight) + rowHoles.Penalty() + StandardPairs(height, w);
     for (int32_t x = 1; x + 1 < w; ++x)
         score += StandardTriple(height, x);
     return score + ClearBonus(firstCleared) + ClearBonus(secondCleared);

@@ -56,10 +56,8 @@ public:
             height[x] = ColumnHeight(grid.column[x]);
             maxHeight = Max(maxHeight, height[x]);
         }
-        int32_t score = 100 * (shape.lastRow + 1 - maxHeight) + ClearBonus(firstCleared) + ClearBonus(secondCleared);
-        for (int32_t x = 1; x < w; ++x)
-            score += StandardPair(height, x, w);
-        return score;
+        return 100 * (shape.lastRow + 1 - maxHeight) + ClearBonus(firstCleared) + ClearBonus(secondCleared) +
+               StandardPairs(height, w);
     }
 
 private:
@@ -88,8 +86,8 @@ private:
 
     int32_t width_ = 0, lastRow_ = 0, constant_ = 0, maxHeight_ = 0, terms_ = 0, rowPenalty_ = 0;
     int32_t height_[kGridCols] = {}, hole_[kGridCols] = {};
-    // Prefix sums of the column, pair and triple terms: [x] sums the terms of columns below x.
-    int32_t columnSums_[kGridCols + 1] = {}, pairSums_[kGridCols + 1] = {}, tripleSums_[kGridCols + 1] = {};
+    // The column, pair and triple terms at each x, 0 where a term has no column.
+    int32_t column_[kGridCols + 1] = {}, pair_[kGridCols + 1] = {}, triple_[kGridCols + 1] = {};
     // What a window of columns f to l takes off, the terms of its columns and
     // of the pairs and triples around them, is windowEnd_[l + 1] - windowStart_[f].
     int32_t windowStart_[kGridCols] = {}, windowEnd_[kGridCols + 1] = {};
@@ -195,19 +193,35 @@ inline void StandardDropScorer::Prepare(const ColumnGrid& base, const GridShape&
         rowHoles_.Add(holes);
     }
     rowPenalty_ = rowHoles_.Penalty();
-    PrefixSums(columnSums_, 0, width_ - 1, width_, [&](int32_t x) { return StandardColumn(height_[x], hole_[x]); });
-    PrefixSums(pairSums_, 1, width_ - 1, width_, [&](int32_t x) { return StandardPair(height_, x, width_); });
-    PrefixSums(tripleSums_, 1, width_ - 2, width_, [&](int32_t x) { return StandardTriple(height_, x); });
     const int32_t w = width_;
-    terms_ = columnSums_[w] + pairSums_[w] + tripleSums_[w];
-    // The pair and triple sums are 0 below their first term and full from
-    // their last one on, so no window needs clamping at the walls.
-    for (int32_t x = 0; x < w; ++x) {
-        windowStart_[x] = columnSums_[x] + pairSums_[x] + (x > 0 ? tripleSums_[x - 1] : 0);
-        kept_[x] = terms_ + windowStart_[x] + rowPenalty_ + constant_;
+    for (int32_t x = 0; x < w; ++x)
+        column_[x] = StandardColumn(height_[x], hole_[x]);
+    pair_[0] = triple_[0] = 0;
+    for (int32_t x = 1; x < w; ++x)
+        pair_[x] = -20 * Abs(height_[x] - height_[x - 1]);
+    for (int32_t x = 1; x + 1 < w; ++x)
+        triple_[x] = StandardTriple(height_, x);
+    if (w >= 2)
+        pair_[1] = StandardPair(height_, 1, w);
+    if (w >= 3)
+        pair_[w - 1] = StandardPair(height_, w - 1, w);
+    column_[w] = pair_[w] = triple_[w] = triple_[Max(w - 1, 0)] = 0;
+    // The prefix sums of the terms (columns, pairs, triples below x) are 0
+    // below a term's first column and full from its last one on, so no
+    // window needs clamping at the walls.
+    int32_t columns = 0, pairs = 0, triples = 0, lastTriple = 0;
+    for (int32_t x = 0; x <= w; ++x) {
+        windowEnd_[x] = columns + pairs + pair_[x] + triples + triple_[x];
+        if (x < w)
+            windowStart_[x] = columns + pairs + triples - lastTriple;
+        columns += column_[x];
+        pairs += pair_[x];
+        triples += triple_[x];
+        lastTriple = triple_[x];
     }
-    for (int32_t x = 0; x <= w; ++x)
-        windowEnd_[x] = columnSums_[x] + pairSums_[Min(x + 1, w)] + tripleSums_[Min(x + 1, w)];
+    terms_ = columns + pairs + triples;
+    for (int32_t x = 0; x < w; ++x)
+        kept_[x] = terms_ + windowStart_[x] + rowPenalty_ + constant_;
 }
 
 inline int32_t StandardDropScorer::Removed(int32_t f, int32_t l) const { return windowEnd_[l + 1] - windowStart_[f]; }
@@ -238,9 +252,9 @@ inline void StandardDropScorer::PrepareLive(const ColumnGrid& live, const GridSh
     for (int32_t x = -kPad; x < w + kPad; ++x) {
         const bool in = x >= 0 && x < w;
         b.height[x + kPad] = height_[Min(Max(x, 0), w - 1)];
-        b.column[x + kPad] = in ? columnSums_[x + 1] - columnSums_[x] : 0;
-        b.pair[x + kPad] = in ? pairSums_[x + 1] - pairSums_[x] : 0;
-        b.triple[x + kPad] = in ? tripleSums_[x + 1] - tripleSums_[x] : 0;
+        b.column[x + kPad] = in ? column_[x] : 0;
+        b.pair[x + kPad] = in ? pair_[x] : 0;
+        b.triple[x + kPad] = in ? triple_[x] : 0;
     }
     for (int32_t x = 0; x < w; ++x)
         b.holes[x] = HolesBelowTop(live.column[x], height_[x]);

@@ -82,6 +82,19 @@ inline int32_t StandardPair(const int32_t* h, int32_t x, int32_t w)
     return -20 * Abs(h[x] - h[x - 1]);
 }
 
+// Standard: all pair terms of a board, the inner ones in a loop of their own.
+inline int32_t StandardPairs(const int32_t* h, int32_t w)
+{
+    int32_t sum = 0;
+    for (int32_t x = 2; x < w - 1; ++x)
+        sum += -20 * Abs(h[x] - h[x - 1]);
+    if (w >= 2)
+        sum += StandardPair(h, 1, w);
+    if (w >= 3)
+        sum += StandardPair(h, w - 1, w);
+    return sum;
+}
+
 // Standard: peak or pit at inner column x (only one of the products can be non-zero).
 inline int32_t StandardTriple(const int32_t* h, int32_t x)
 {
