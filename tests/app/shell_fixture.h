@@ -22,11 +22,13 @@ struct Shell {
 
 // Runs `action` once a modal widget of type T is the active modal widget,
 // polling from the event loop; after timeoutMs without one, closes whatever
-// modal widget is open so that the test cannot hang.
+// modal widget is open so that the test cannot hang. The wait is long because
+// a dialog that shows after it gives up blocks the test until ctest ends it,
+// and on a loaded machine a file dialog has taken more than five seconds.
 void WhenModalImpl(const std::function<QWidget*()>& find, const std::function<void(QWidget*)>& action, int timeoutMs);
 
 template <typename T>
-void WhenModal(std::function<void(T*)> action, int timeoutMs = 5000)
+void WhenModal(std::function<void(T*)> action, int timeoutMs = 60000)
 {
     WhenModalImpl([] { return static_cast<QWidget*>(qobject_cast<T*>(QApplication::activeModalWidget())); },
                   [action](QWidget* w) { action(static_cast<T*>(w)); }, timeoutMs);
