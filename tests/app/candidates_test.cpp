@@ -186,8 +186,7 @@ void CandidatesTest::otherEvaluatorsAndWeightsFiles()
     box->setCurrentIndex(0);
     emit box->activated(0);
     WhenModal<QFileDialog>([&](QFileDialog* d) {
-        d->selectFile(weights);
-        static_cast<QDialog*>(d)->accept();
+        ChooseFileAndAccept(d, weights);
     });
     panel->BrowseButton()->click();
     QCOMPARE(panel->WeightsEdit()->text(), weights);

@@ -367,8 +367,7 @@ void ResultsTest::theCommandOpensAFileAndShowsIt()
     QCOMPARE(menu.at(menu.size() - 3), frame->Action(ID_RUN_RESULTS));  // then a separator and the watch
     QCOMPARE(menu.last(), frame->Action(ID_WATCH_GAME));
     WhenModal<QFileDialog>([](QFileDialog* dlg) {
-        dlg->selectFile(kRun);
-        static_cast<QDialog*>(dlg)->accept();
+        ChooseFileAndAccept(dlg, kRun);
     });
     frame->RunCommand(ID_RUN_RESULTS);
     ResultsWindow* w = frame->findChild<ResultsWindow*>();

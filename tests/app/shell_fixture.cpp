@@ -2,6 +2,7 @@
 #include "shell_fixture.h"
 
 #include <QDir>
+#include <QLineEdit>
 #include <QTest>
 
 #include "ai/plugins.h"
@@ -47,6 +48,15 @@ void WhenModalImpl(const std::function<QWidget*()>& find, const std::function<vo
         }
     });
     timer->start(10);
+}
+
+void ChooseFileAndAccept(QFileDialog* dialog, const QString& path)
+{
+    auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    if (!name)
+        qFatal("the file dialog has no name field");
+    name->setText(path);
+    static_cast<QDialog*>(dialog)->accept();
 }
 
 void StartGameWithO(CKravonaDoc& doc)

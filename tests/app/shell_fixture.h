@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFileDialog>
 #include <QTimer>
 
 #include "app/doc_shell.h"
@@ -33,6 +34,12 @@ void WhenModal(std::function<void(T*)> action, int timeoutMs = 60000)
     WhenModalImpl([] { return static_cast<QWidget*>(qobject_cast<T*>(QApplication::activeModalWidget())); },
                   [action](QWidget* w) { action(static_cast<T*>(w)); }, timeoutMs);
 }
+
+// Chooses `path` in a file dialog of ours (never a native one) and accepts
+// it. The path goes into the dialog's name field itself: selectFile leaves
+// that field alone while it has the focus, and whether it has the focus yet
+// depends on how loaded the machine is.
+void ChooseFileAndAccept(QFileDialog* dialog, const QString& path);
 
 // Starts a game with a known first piece: an O in rotation 0 at the spawn point.
 void StartGameWithO(CKravonaDoc& doc);
