@@ -153,7 +153,7 @@ inline int32_t OrvaneWalls(const int32_t* h, int32_t w)
 inline int32_t OrvaneStep(const OrvaneConstants& k, const int32_t* h, int32_t x)
 {
     const int32_t d = Abs(h[x] - h[x - 1]);
-    return k.stepCost[d <= 1 ? 0 : Min(d - 1, 9)];
+    return k.stepCost[Min(Max0(d - 1), 9)];
 }
 
 // Orvane: side cost of a hole column against its neighbours (none beyond a wall).
