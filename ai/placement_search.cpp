@@ -18,6 +18,7 @@
 #include "ai/plugins.h"
 #include "engine/settings.h"
 
+#ifndef KRAVONA_SEARCH_ENTRY
 EvaluatorKind SearchEvaluatorKind(const CBoard& live)
 {
     const EvaluatorKind kind = EvaluatorKindOf(theSettings.EvalueateType);
@@ -45,6 +46,7 @@ int32_t LowestHeight(const CBoard& live)
     }
     return lowest;
 }
+#endif
 
 // The search works on column grids with the board's rules, so it finds the
 // plan the board copies would, with the same random draws: those are only
@@ -953,27 +955,50 @@ private:
 
 // ---- one entry per CPU variant
 
+}  // namespace
+
 // Each variant inlines the whole search of the built-in evaluators, so that
-// the compiler may use the instructions of its target everywhere in it.
+// the compiler may use the instructions of its target everywhere in it. Those
+// are the build's longest compilations, so each variant has its own: this file
+// is compiled once more for each, with KRAVONA_SEARCH_ENTRY naming the entry
+// it defines (ai/CMakeLists.txt), and the compilation without it defines the
+// baseline and the rest.
+namespace search_entries {
+
+MovePlan SearchBaseline(const CBoard& live, EvaluatorKind kind, const LinearEvaluator* linear);
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define KRAVONA_SEARCH_VARIANTS 1
+MovePlan SearchV2(const CBoard& live, EvaluatorKind kind, const LinearEvaluator* linear);
+MovePlan SearchV3(const CBoard& live, EvaluatorKind kind, const LinearEvaluator* linear);
+#endif
+
+#ifndef KRAVONA_SEARCH_ENTRY
 [[gnu::flatten]] MovePlan SearchBaseline(const CBoard& live, EvaluatorKind kind, const LinearEvaluator* linear)
 {
     return Search(live, kind).RunBounded(linear);
 }
-
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-#define KRAVONA_SEARCH_VARIANTS 1
+#elif KRAVONA_SEARCH_ENTRY == 2 && defined(KRAVONA_SEARCH_VARIANTS)
 [[gnu::flatten, gnu::target("popcnt,sse3,ssse3,sse4.1,sse4.2")]] MovePlan SearchV2(const CBoard& live, EvaluatorKind kind,
                                                                                  const LinearEvaluator* linear)
 {
     return Search(live, kind).RunBounded(linear);
 }
-
+#elif KRAVONA_SEARCH_ENTRY == 3 && defined(KRAVONA_SEARCH_VARIANTS)
 [[gnu::flatten, gnu::target("popcnt,sse3,ssse3,sse4.1,sse4.2,avx,avx2,bmi,bmi2,lzcnt,fma,movbe,f16c")]] MovePlan
 SearchV3(const CBoard& live, EvaluatorKind kind, const LinearEvaluator* linear)
 {
     return Search(live, kind).RunBounded(linear);
 }
+#endif
 
+}  // namespace search_entries
+
+#ifndef KRAVONA_SEARCH_ENTRY
+namespace {
+
+using namespace search_entries;
+
+#ifdef KRAVONA_SEARCH_VARIANTS
 // Not every compiler's __builtin_cpu_supports knows this one.
 bool HasLeadingZeroCount()
 {
@@ -1080,3 +1105,4 @@ MovePlan PlacementSearch(const CBoard& live, const GridScorer& scorer)
 {
     return Search(live, EvaluatorKind::kStandard).RunGridScorer(scorer);
 }
+#endif
