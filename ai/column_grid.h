@@ -8,7 +8,8 @@
 
 // The grid as one bit mask per column, bit b standing for row lastRow - b, so
 // bit 0 is the bottom row. A column's height is then its bit length, a drop
-// needs no row loop and clearing a row is one shift per column.
+// needs no row loop and clearing a row is one shift per column. Columns past
+// the board's width and bits above its top row stay 0.
 struct ColumnGrid {
     uint64_t column[kGridCols];
 };
@@ -142,7 +143,7 @@ inline uint64_t LockPiece(ColumnGrid& grid, const GridShape& shape, const PieceC
 }
 
 // Removes the rows `full`, all of them full; rows above move down. Returns how many.
-inline int32_t RemoveRows(ColumnGrid& grid, const GridShape& shape, uint64_t full)
+inline int32_t RemoveRows(ColumnGrid& grid, uint64_t full)
 {
     const int32_t count = std::popcount(full);
     // Highest row bit first, so the lower ones keep their places; one pass
@@ -150,7 +151,9 @@ inline int32_t RemoveRows(ColumnGrid& grid, const GridShape& shape, uint64_t ful
     for (uint64_t f = full; f;) {
         const int32_t b = std::bit_width(f) - 1;
         const uint64_t below = (uint64_t{1} << b) - 1;
-        for (int32_t c = 0; c < shape.width; ++c) {
+        // Every column, the empty ones past the width too: a fixed count
+        // that compiles to vector operations.
+        for (int32_t c = 0; c < kGridCols; ++c) {
             const uint64_t x = grid.column[c];
             grid.column[c] = (x & below) | ((x >> 1) & ~below);
         }
@@ -165,7 +168,7 @@ inline int32_t ClearFullRows(ColumnGrid& grid, const GridShape& shape, uint64_t 
     uint64_t full = candidates & shape.rows;
     for (int32_t c = 0; c < shape.width && full; ++c)
         full &= grid.column[c];
-    return full ? RemoveRows(grid, shape, full) : 0;
+    return full ? RemoveRows(grid, full) : 0;
 }
 
 // Applies a rotation code the way the board does (each quarter turn tested at

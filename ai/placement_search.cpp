@@ -570,7 +570,7 @@ private:
                     ends = SpawnZoneFilled(f.grid, shape_);
                 } else {
                     const uint64_t full = FullAfterLock(columns, column, row, touched);
-                    f.cleared = full ? RemoveRows(f.grid, shape_, full) : 0;
+                    f.cleared = full ? RemoveRows(f.grid, full) : 0;
                     // Only the piece's cells can enter an empty spawn zone: a clear moves cells down.
                     if (!liveScan_.spawnEmpty)
                         ends = SpawnZoneFilled(f.grid, shape_);
@@ -780,7 +780,7 @@ private:
     {
         ColumnGrid after = f.grid;
         LockPiece(after, shape_, p, column, rest);
-        const int32_t secondCleared = RemoveRows(after, shape_, cleared);
+        const int32_t secondCleared = RemoveRows(after, cleared);
         // Before this lock the spawn zone was empty, and a clear only moves
         // cells down: only the piece's own columns can reach it.
         if (SpawnCellsIn(after, shape_, column + p.first, column + p.last))
