@@ -135,16 +135,19 @@ struct SpawnTurns {
     int32_t widest = 0;      // columns of the widest orientation searched
 };
 
-SpawnTurns SpawnTurnsOf(const CBoard& live, const GridShape& shape)
+constexpr ColumnGrid kEmptyGrid{};
+
+// The turns of a piece standing at `column` in the spawn rows of a board
+// whose spawn zone is empty.
+SpawnTurns SpawnTurnsOf(int32_t type, int32_t startRotation, int32_t column, int32_t row, const GridShape& shape)
 {
     SpawnTurns s{};
-    const ColumnGrid empty{};
     int32_t cells[4] = {-1, -1, -1, -1};
     for (int32_t i = 0; i < 4; ++i) {
-        int32_t rotation = live.next.rotation;
-        if (!ApplyRotationCode(empty, shape, live.next.type, rotation, live.spawnColumn, live.spawnRow, i))
+        int32_t rotation = startRotation;
+        if (!ApplyRotationCode(kEmptyGrid, shape, type, rotation, column, row, i))
             continue;
-        const PieceColumns& p = ColumnsOf(live.next.type, rotation);
+        const PieceColumns& p = ColumnsOf(type, rotation);
         cells[i] = p.cells;
         const int32_t count = shape.width - (p.last - p.first);
         s.drops += count;
@@ -172,10 +175,9 @@ struct SpawnCodes {
 SpawnCodes SpawnCodesOf(const CBoard& live, const GridShape& shape)
 {
     SpawnCodes s{};
-    const ColumnGrid empty{};
     for (int32_t i = 0; i < 4; ++i) {
         int32_t rotation = live.next.rotation;
-        if (!ApplyRotationCode(empty, shape, live.next.type, rotation, live.spawnColumn, live.spawnRow, i))
+        if (!ApplyRotationCode(kEmptyGrid, shape, live.next.type, rotation, live.spawnColumn, live.spawnRow, i))
             continue;
         const PieceColumns& p = ColumnsOf(live.next.type, rotation);
         s.columns[i] = &p;
@@ -522,7 +524,8 @@ private:
     MovePlan RunBestFirst(Scorer& scorer)
     {
         ColumnGrid grid = liveGrid_;
-        const SpawnTurns spawn = SpawnTurnsOf(live_, shape_);
+        const SpawnTurns spawn =
+            SpawnTurnsOf(live_.next.type, live_.next.rotation, live_.spawnColumn, live_.spawnRow, shape_);
         const CPiece piece = live_.current;
 
         // A first placement on a live board without full rows clears only rows it touched.
@@ -542,65 +545,83 @@ private:
 
         FirstPlacement firsts[kMaxFirstPlacements];
         int32_t count = 0;
-        int32_t cells[4] = {-1, -1, -1, -1};
-        for (int32_t j = 0; j < 4; ++j) {
-            int32_t rotation = piece.rotation;
-            if (!ApplyRotationCode(grid, shape_, piece.type, rotation, piece.column, piece.row, j))
-                continue;
-            const PieceColumns& columns = ColumnsOf(piece.type, rotation);
-            cells[j] = columns.cells;
-            int32_t column = piece.column;
-            while (PieceFits(grid, shape_, columns, column - 1, piece.row))
-                --column;
-            if (const int32_t same = EarlierCodeWithCells(cells, j); same >= 0) {
-                // The same placements again, later in the order: they only draw.
-                for (int32_t n = 0; n < count; ++n)
-                    firsts[n].repeats += firsts[n].plan.rotationCode == same;
-                continue;
-            }
-            for (;; ++column) {
-                FirstPlacement& f = firsts[count];
-                f.grid = grid;
-                const int32_t row = DropRow(grid, shape_, columns, column, piece.row);
-                const uint64_t touched = LockPiece(f.grid, shape_, columns, column, row);
-                bool ends;
-                if (liveFull) {
-                    // The live board comes with full rows of its own.
-                    f.cleared = ClearFullRows(f.grid, shape_, shape_.rows);
+        // Locks the piece of rotation code `j` resting at (column, row) and
+        // keeps the placement unless it ends the game.
+        const auto place = [&](int32_t j, const PieceColumns& columns, int32_t column, int32_t row, int32_t repeats) {
+            FirstPlacement& f = firsts[count];
+            f.grid = grid;
+            const uint64_t touched = LockPiece(f.grid, shape_, columns, column, row);
+            bool ends;
+            if (liveFull) {
+                // The live board comes with full rows of its own.
+                f.cleared = ClearFullRows(f.grid, shape_, shape_.rows);
+                ends = SpawnZoneFilled(f.grid, shape_);
+            } else {
+                const uint64_t full = FullAfterLock(columns, column, row, touched);
+                f.cleared = full ? RemoveRows(f.grid, full) : 0;
+                // Only the piece's cells can enter an empty spawn zone: a clear moves cells down.
+                if (!liveScan_.spawnEmpty)
                     ends = SpawnZoneFilled(f.grid, shape_);
-                } else {
-                    const uint64_t full = FullAfterLock(columns, column, row, touched);
-                    f.cleared = full ? RemoveRows(f.grid, full) : 0;
-                    // Only the piece's cells can enter an empty spawn zone: a clear moves cells down.
-                    if (!liveScan_.spawnEmpty)
-                        ends = SpawnZoneFilled(f.grid, shape_);
-                    else if (f.cleared)
-                        ends = SpawnCellsIn(f.grid, shape_, column + columns.first, column + columns.last);
-                    else
-                        ends = (touched & shape_.spawn) != 0;
+                else if (f.cleared)
+                    ends = SpawnCellsIn(f.grid, shape_, column + columns.first, column + columns.last);
+                else
+                    ends = (touched & shape_.spawn) != 0;
+            }
+            if (ends)
+                return;
+            // Columns start at -3 at the least.
+            f.index = j * 32 + column + 3;
+            f.repeats = repeats;
+            f.plan = {column - piece.column, j};
+            f.piece = &columns;
+            f.column = column;
+            f.row = row;
+            f.touched = touched;
+            f.onLive = !liveFull && f.cleared == 0;
+            bool bounded = false;
+            if constexpr (kIncremental)
+                bounded = !liveFull && f.cleared == 0 &&
+                          scorer.BoundAfterLock(f.grid, column + columns.first, column + columns.last, f.bound);
+            if (!bounded) {
+                scorer.PrepareBound(f.grid, shape_, f.cleared, lowestHeight_);
+                f.bound = scorer.Bound(spawn.widest);
+            }
+            ++count;
+        };
+        if (!liveFull && liveScan_.spawnEmpty && piece.row == 0 &&
+            PieceFits(kEmptyGrid, shape_, ColumnsOf(piece.type, piece.rotation), piece.column, piece.row)) {
+            // In an empty spawn zone only the walls stop a turn or a slide, as
+            // for the next piece, and every drop rests on top of the stacks.
+            const SpawnTurns turns = SpawnTurnsOf(piece.type, piece.rotation, piece.column, piece.row, shape_);
+            for (int32_t j = 0; j < 4; ++j) {
+                if (!turns.repeats[j])
+                    continue;
+                const PieceColumns& columns = *turns.columns[j];
+                for (int32_t column = turns.from[j]; column <= turns.to[j]; ++column)
+                    place(j, columns, column, RestingRow(columns, column, liveScan_.heights), turns.repeats[j]);
+            }
+        } else {
+            int32_t cells[4] = {-1, -1, -1, -1};
+            for (int32_t j = 0; j < 4; ++j) {
+                int32_t rotation = piece.rotation;
+                if (!ApplyRotationCode(grid, shape_, piece.type, rotation, piece.column, piece.row, j))
+                    continue;
+                const PieceColumns& columns = ColumnsOf(piece.type, rotation);
+                cells[j] = columns.cells;
+                int32_t column = piece.column;
+                while (PieceFits(grid, shape_, columns, column - 1, piece.row))
+                    --column;
+                if (const int32_t same = EarlierCodeWithCells(cells, j); same >= 0) {
+                    // The same placements again, later in the order: they only draw.
+                    for (int32_t n = 0; n < count; ++n)
+                        firsts[n].repeats += firsts[n].plan.rotationCode == same;
+                    continue;
                 }
-                if (!ends) {
-                    // Columns start at -3 at the least.
-                    f.index = j * 32 + column + 3;
-                    f.repeats = 1;
-                    f.plan = {column - piece.column, j};
-                    f.piece = &columns;
-                    f.column = column;
-                    f.row = row;
-                    f.touched = touched;
-                    f.onLive = !liveFull && f.cleared == 0;
-                    bool bounded = false;
-                    if constexpr (kIncremental)
-                        bounded = !liveFull && f.cleared == 0 &&
-                                  scorer.BoundAfterLock(f.grid, column + columns.first, column + columns.last, f.bound);
-                    if (!bounded) {
-                        scorer.PrepareBound(f.grid, shape_, f.cleared, lowestHeight_);
-                        f.bound = scorer.Bound(spawn.widest);
-                    }
-                    ++count;
+                for (;; ++column) {
+                    place(j, columns, column, DropRow(grid, shape_, columns, column, piece.row), 1);
+                    if (!PieceFits(grid, shape_, columns, column + 1, piece.row))
+                        break;
                 }
-                if (!PieceFits(grid, shape_, columns, column + 1, piece.row))
-                    break;
             }
         }
 
