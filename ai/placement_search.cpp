@@ -907,12 +907,14 @@ private:
         const ColumnGrid& grid = liveGrid_;
         l.tallest = 0;
         RowCounts<4> empty;
+        uint64_t holes[kGridCols];
         l.holesBefore[0] = 0;
         for (int32_t c = 0; c < w; ++c) {
             const uint64_t column = grid.column[c];
             l.heights[c] = ColumnHeight(column);
             l.tallest = std::max(l.tallest, l.heights[c]);
-            l.holesBefore[c + 1] = l.holesBefore[c] | HolesBelowTop(column, l.heights[c]);
+            holes[c] = HolesBelowTop(column, l.heights[c]);
+            l.holesBefore[c + 1] = l.holesBefore[c] | holes[c];
             empty.Add(~column);
         }
         for (int32_t c = w; c < kGridCols; ++c)
@@ -923,7 +925,7 @@ private:
         l.spawnEmpty = (any & shape_.spawn) == 0;
         l.holesFrom[w] = 0;
         for (int32_t c = w - 1; c >= 0; --c)
-            l.holesFrom[c] = l.holesFrom[c + 1] | HolesBelowTop(grid.column[c], l.heights[c]);
+            l.holesFrom[c] = l.holesFrom[c + 1] | holes[c];
         // A piece fills at most four cells of a row.
         l.candidates = shape_.rows & empty.AtMostHalf();
         l.open = 0;
