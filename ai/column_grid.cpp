@@ -103,9 +103,13 @@ bool AnyFilledAbove(const CBoard& board, int32_t width, int32_t rows)
         int32_t lane = 0;
         const uint8_t* cells = &board.grid[0][EightCellsStart(c, lane)];
         const uint64_t lanes = (columns == 8 ? ~uint64_t{0} : (uint64_t{1} << (8 * columns)) - 1) << (8 * lane);
+        // Any byte but 0 is a filled cell: the raw bytes are ORed and looked at once.
         uint64_t any = 0;
-        for (int32_t r = 0; r < rows; ++r, cells += kGridCols)
-            any |= FilledBytes(cells);
+        for (int32_t r = 0; r < rows; ++r, cells += kGridCols) {
+            uint64_t x;
+            std::memcpy(&x, cells, sizeof x);
+            any |= x;
+        }
         if (any & lanes)
             return true;
     }
