@@ -18,7 +18,15 @@
 #include "ai/plugins.h"
 #include "engine/settings.h"
 
-#ifndef KRAVONA_SEARCH_ENTRY
+// Set, KRAVONA_SEARCH_ENTRY names the one CPU variant's entry that this
+// compilation defines (see the entries at the end); 1 also defines the rest.
+#ifdef KRAVONA_SEARCH_ENTRY
+#define KRAVONA_SEARCH_DEFINES(entry) (KRAVONA_SEARCH_ENTRY == (entry))
+#else
+#define KRAVONA_SEARCH_DEFINES(entry) 1
+#endif
+
+#if KRAVONA_SEARCH_DEFINES(1)
 EvaluatorKind SearchEvaluatorKind(const CBoard& live)
 {
     const EvaluatorKind kind = EvaluatorKindOf(theSettings.EvalueateType);
@@ -981,11 +989,9 @@ private:
 }  // namespace
 
 // Each variant inlines the whole search of the built-in evaluators, so that
-// the compiler may use the instructions of its target everywhere in it. Those
-// are the build's longest compilations, so each variant has its own: this file
-// is compiled once more for each, with KRAVONA_SEARCH_ENTRY naming the entry
-// it defines (ai/CMakeLists.txt), and the compilation without it defines the
-// baseline and the rest.
+// the compiler may use the instructions of its target everywhere in it.
+// Optimised, those are the build's longest compilations, and ai/CMakeLists.txt
+// gives each its own.
 namespace search_entries {
 
 MovePlan SearchBaseline(const CBoard& live, EvaluatorKind kind, const LinearEvaluator* linear);
@@ -995,18 +1001,20 @@ MovePlan SearchV2(const CBoard& live, EvaluatorKind kind, const LinearEvaluator*
 MovePlan SearchV3(const CBoard& live, EvaluatorKind kind, const LinearEvaluator* linear);
 #endif
 
-#ifndef KRAVONA_SEARCH_ENTRY
+#if KRAVONA_SEARCH_DEFINES(1)
 [[gnu::flatten]] MovePlan SearchBaseline(const CBoard& live, EvaluatorKind kind, const LinearEvaluator* linear)
 {
     return Search(live, kind).RunBounded(linear);
 }
-#elif KRAVONA_SEARCH_ENTRY == 2 && defined(KRAVONA_SEARCH_VARIANTS)
+#endif
+#if KRAVONA_SEARCH_DEFINES(2) && defined(KRAVONA_SEARCH_VARIANTS)
 [[gnu::flatten, gnu::target("popcnt,sse3,ssse3,sse4.1,sse4.2")]] MovePlan SearchV2(const CBoard& live, EvaluatorKind kind,
                                                                                  const LinearEvaluator* linear)
 {
     return Search(live, kind).RunBounded(linear);
 }
-#elif KRAVONA_SEARCH_ENTRY == 3 && defined(KRAVONA_SEARCH_VARIANTS)
+#endif
+#if KRAVONA_SEARCH_DEFINES(3) && defined(KRAVONA_SEARCH_VARIANTS)
 [[gnu::flatten, gnu::target("popcnt,sse3,ssse3,sse4.1,sse4.2,avx,avx2,bmi,bmi2,lzcnt,fma,movbe,f16c")]] MovePlan
 SearchV3(const CBoard& live, EvaluatorKind kind, const LinearEvaluator* linear)
 {
@@ -1016,7 +1024,7 @@ SearchV3(const CBoard& live, EvaluatorKind kind, const LinearEvaluator* linear)
 
 }  // namespace search_entries
 
-#ifndef KRAVONA_SEARCH_ENTRY
+#if KRAVONA_SEARCH_DEFINES(1)
 namespace {
 
 using namespace search_entries;
