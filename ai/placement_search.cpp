@@ -941,7 +941,8 @@ private:
         for (uint64_t bits = l.candidates; bits; bits &= bits - 1) {
             const int32_t b = std::countr_zero(bits);
             uint32_t mask = 0;
-            for (int32_t c = 0; c < w; ++c)
+            // A fixed count, for vector operations: columns past the width are empty.
+            for (int32_t c = 0; c < kGridCols; ++c)
                 mask |= static_cast<uint32_t>((grid.column[c] >> b) & 1) << c;
             l.masks[b] = mask;
             const uint32_t gaps = ~mask & full;
