@@ -142,14 +142,28 @@ private:
     int32_t BoundOf(score_terms::OrvaneTotals t, int32_t lowest, int32_t highestLowest, int32_t firstCleared,
                     int32_t recovered) const;
 
-    // The live board's terms, kept for BoundAfterLock.
+    template <int32_t K>
+    bool BoundAfterLockOf(const ColumnGrid& after, int32_t first, int32_t& bound) const;
+
+    // The live board's terms, kept for BoundAfterLock. Heights, bumps and
+    // steps are kept at x + 2, with two columns beyond either wall (heights
+    // those of the wall column, terms 0 and masked off), so that a lock
+    // reads the same number of them wherever it lies.
+    static constexpr int32_t kPad = 2, kWindowPad = 8;
     struct Live {
-        int32_t widest, maxHeight, heightSum, holeSum, topHole, bumpTotal, stepTotal;
-        int32_t raw[kGridCols], height[kGridCols], hole[kGridCols];
+        int32_t widest, count, maxHeight, heightSum, holeSum, topHole, bumpTotal, stepTotal, leftWall, rightWall;
+        int32_t raw[kGridCols + 2 * kPad], height[kGridCols + 2 * kPad];
+        int32_t hole[kGridCols];
         uint64_t holes[kGridCols];
-        int32_t bump[kGridCols], step[kGridCols];
-        int32_t recoverable[kGridCols + 1];  // of each window
-        drop_scorer::WindowMaxima inner;     // over the windows that reach no wall
+        // The bump points of each column and the step of each pair ending
+        // there; the masks are all ones where the board has such a term.
+        int32_t bump[kGridCols + 2 * kPad], step[kGridCols + 2 * kPad];
+        int32_t hasBump[kGridCols + 2 * kPad], hasStep[kGridCols + 2 * kPad];
+        int32_t minBefore[kGridCols + 1], minFrom[kGridCols + 1];  // lowest column before x, from x on
+        // What each window can win back, the walls' steps included, at
+        // f + kWindowPad; far below any window's beyond the board.
+        int32_t recoverable[kGridCols + 2 * kWindowPad];
+        drop_scorer::WindowMaxima windows;
     } live_{};
 
     template <int32_t K>
@@ -564,112 +578,168 @@ inline void OrvaneDropScorer<Attack>::PrepareLive(const ColumnGrid& live, const 
     Live& b = live_;
     const int32_t w = width_, windows = w - widest + 1;
     b.widest = widest;
+    b.count = windows;
     b.maxHeight = maxHeight_;
     b.heightSum = heightSum_;
     b.holeSum = holeSum_;
     b.topHole = topHole_;
     b.bumpTotal = bumpTotal_;
     b.stepTotal = stepTotal_;
+    b.leftWall = kWallStepPoints[Min(Max0(height_[1] - height_[0]), 6)];
+    b.rightWall = kWallStepPoints[Min(Max0(height_[w - 2] - height_[w - 1]), 6)];
+    for (int32_t x = -kPad; x < w + kPad; ++x) {
+        const int32_t c = Min(Max(x, 0), w - 1);
+        const bool bumps = x >= 1 && x <= w - 2, steps = x >= 1 && x <= w - 1;
+        b.raw[x + kPad] = raw_[c];
+        b.height[x + kPad] = height_[c];
+        b.bump[x + kPad] = bumps ? bumpSums_[x + 1] - bumpSums_[x] : 0;
+        b.step[x + kPad] = steps ? stepSums_[x + 1] - stepSums_[x] : 0;
+        b.hasBump[x + kPad] = bumps ? -1 : 0;
+        b.hasStep[x + kPad] = steps ? -1 : 0;
+    }
     for (int32_t x = 0; x < w; ++x) {
-        b.raw[x] = raw_[x];
-        b.height[x] = height_[x];
         b.hole[x] = hole_[x];
         b.holes[x] = HolesBelowTop(live.column[x], raw_[x]);
-        b.bump[x] = bumpSums_[x + 1] - bumpSums_[x];
-        b.step[x] = stepSums_[x + 1] - stepSums_[x];
     }
-    for (int32_t f = 0; f < windows; ++f)
-        b.recoverable[f] = Recoverable(bumpSums_, stepSums_, f, f + widest - 1);
-    b.inner.Of(Max0(windows), 1, windows - 2, [&](int32_t f) { return b.recoverable[f]; });
+    for (int32_t x = 0; x <= w; ++x) {
+        b.minBefore[x] = minBefore_[x] == INT_MAX ? lastRow_ + 1 : minBefore_[x];
+        b.minFrom[x] = minFrom_[x] == INT_MAX ? lastRow_ + 1 : minFrom_[x];
+    }
+    for (int32_t f = -kWindowPad; f < kGridCols + kWindowPad; ++f) {
+        int32_t value = INT_MIN / 2;
+        if (f >= 0 && f < windows) {
+            const int32_t walls = (f == 0 ? b.leftWall : 0) + (f == windows - 1 ? b.rightWall : 0);
+            value = Recoverable(bumpSums_, stepSums_, f, f + widest - 1) + kBumpWeight * walls;
+        }
+        b.recoverable[f + kWindowPad] = value;
+    }
+    b.windows.Of(Max0(windows), 0, windows - 1, [&](int32_t f) { return b.recoverable[f + kWindowPad]; });
 }
 
 template <bool Attack>
 inline bool OrvaneDropScorer<Attack>::BoundAfterLock(const ColumnGrid& after, int32_t first, int32_t last,
                                                      int32_t& bound) const
 {
+    switch (last - first) {
+    case 0: return BoundAfterLockOf<1>(after, first, bound);
+    case 1: return BoundAfterLockOf<2>(after, first, bound);
+    case 2: return BoundAfterLockOf<3>(after, first, bound);
+    default: return BoundAfterLockOf<4>(after, first, bound);
+    }
+}
+
+// A lock in K columns from `first` changes the bumps of columns first - 1 to
+// first + K and the steps of the pairs ending at first to first + K. Window
+// f's bumps are those of columns f - 1 to l + 1, its steps those of the
+// pairs ending at f to l + 1: with Q(x) the changes below column x, its
+// change is Q(l + 2) - Q(f) plus the bump change of column f - 1.
+template <bool Attack>
+template <int32_t K>
+inline bool OrvaneDropScorer<Attack>::BoundAfterLockOf(const ColumnGrid& after, int32_t first, int32_t& bound) const
+{
     using namespace drop_scorer;
     const OrvaneConstants& k = Attack ? kOrvaneAttack : kOrvane;
     const Live& b = live_;
-    const int32_t w = width_, widest = b.widest, windows = w - widest + 1;
-    int32_t raw[kGridCols], height[kGridCols];
-    for (int32_t x = 0; x < w; ++x) {
-        raw[x] = b.raw[x];
-        height[x] = b.height[x];
+    const int32_t w = width_, widest = b.widest, windows = b.count;
+    // Columns first - 2 to first + K + 1 at t = x - first + 2.
+    int32_t raw[K + 4], height[K + 4];
+    for (int32_t t = 0; t < K + 4; ++t) {
+        raw[t] = b.raw[first + t];
+        height[t] = b.height[first + t];
     }
-    OrvaneTotals t{};
-    t.heightSum = b.heightSum;
-    t.holeSum = b.holeSum;
-    t.maxHeight = b.maxHeight;
-    t.topHole = b.topHole;
-    for (int32_t c = first; c <= last; ++c) {
+    OrvaneTotals totals{};
+    totals.heightSum = b.heightSum;
+    totals.holeSum = b.holeSum;
+    totals.maxHeight = b.maxHeight;
+    totals.topHole = b.topHole;
+    for (int32_t n = 0; n < K; ++n) {
+        const int32_t c = first + n;
         const uint64_t column = after.column[c];
-        raw[c] = ColumnHeight(column);
-        const uint64_t holes = HolesBelowTop(column, raw[c]);
+        const int32_t r = ColumnHeight(column);
+        const uint64_t holes = HolesBelowTop(column, r);
         if (b.holes[c] & ~holes)
             return false;
-        height[c] = Max0(raw[c] - rebase_);
+        raw[n + 2] = r;
+        height[n + 2] = Max0(r - rebase_);
         const int32_t hole = Max0(ColumnHeight(holes) - rebase_);
-        t.heightSum += height[c] - b.height[c];
-        t.holeSum += hole - b.hole[c];
-        t.maxHeight = Max(t.maxHeight, raw[c]);
-        t.topHole = Max(t.topHole, hole);
+        totals.heightSum += height[n + 2] - b.height[c + kPad];
+        totals.holeSum += hole - b.hole[c];
+        totals.maxHeight = Max(totals.maxHeight, r);
+        totals.topHole = Max(totals.topHole, hole);
     }
-    // The changes of the weighted bump of each column (bump[x + 1]) and of
-    // the step of each pair ending at column x (step[x + 1]), zero away from
-    // the lock.
-    int32_t bump[kGridCols + 3] = {}, step[kGridCols + 3] = {};
-    int32_t bumpChange = 0, stepChange = 0;
-    for (int32_t x = Max(first - 1, 1); x <= Min(last + 1, w - 2); ++x) {
-        const int32_t d = OrvaneBump(raw, x) - b.bump[x];
-        bumpChange += d;
-        bump[x + 1] = kBumpWeight * d;
+    // Window f's change is changes[f - first + 5 + widest + 1] - changes[f -
+    // first + 5] + bumps[f - first + 5]: changes[i] sums the weighted bump
+    // and step changes of the columns below first - 5 + i, bumps[i] holds
+    // the weighted bump change of column first - 6 + i and the change of
+    // the wall terms of window first - 5 + i; 0 beyond the lock.
+    constexpr int32_t kSpan = 16;
+    static_assert(K + 12 <= kSpan);
+    int32_t changes[kSpan] = {}, bumps[kSpan] = {};
+    int32_t bumpChange = 0, stepChange = 0, sum = 0;
+    for (int32_t t = 1; t <= K + 2; ++t) {
+        const int32_t x = first - 2 + t + kPad;
+        const int32_t bump = b.hasBump[x] & (OrvaneBump(raw, t) - b.bump[x]);
+        // The pair ending at column first - 1 keeps its step.
+        const int32_t step = t >= 2 ? b.hasStep[x] & (OrvaneStep(k, height, t) - b.step[x]) : 0;
+        bumpChange += bump;
+        stepChange += step;
+        bumps[t + 4] = kBumpWeight * bump;
+        sum += kBumpWeight * bump + step;
+        changes[t + 4] = sum;
     }
-    for (int32_t x = Max(first, 1); x <= Min(last + 1, w - 1); ++x) {
-        const int32_t d = OrvaneStep(k, height, x) - b.step[x];
-        stepChange += d;
-        step[x + 1] = d;
+    for (int32_t i = K + 7; i < kSpan; ++i)
+        changes[i] = sum;
+    // A wall's step changes only when the lock reaches its two columns,
+    // and then its window is one of those from first - 5 to first + K + 1.
+    int32_t leftWall = b.leftWall, rightWall = b.rightWall;
+    if (first <= 1) {
+        leftWall = kWallStepPoints[Min(Max0(height[3 - first] - height[2 - first]), 6)];
+        bumps[5 - first] += kBumpWeight * (leftWall - b.leftWall);
     }
-    const int32_t leftWall = kWallStepPoints[Min(Max0(height[1] - height[0]), 6)];
-    const int32_t rightWall = kWallStepPoints[Min(Max0(height[w - 2] - height[w - 1]), 6)];
+    if (first + K >= w - 1 && windows > 0) {
+        rightWall = kWallStepPoints[Min(Max0(height[w - first] - height[w + 1 - first]), 6)];
+        bumps[windows + 4 - first] += kBumpWeight * (rightWall - b.rightWall);
+    }
 
-    // Only the windows at the walls and those that reach a changed term
-    // differ from the live board's. Window f's bumps are those of columns
-    // f - 1 to l + 1, its steps those of the pairs ending at f to l + 1.
+    // Only the windows from first - 5 to first + K + 1 can differ from the
+    // live board's; windows beyond the board have no value.
     int32_t recovered = 0;
     if (windows > 0) {
-        const int32_t lo = Max(first - 1 - widest, 0), hi = Min(last + 2, windows - 1);
-        recovered = Max(b.inner.before[lo], b.inner.from[hi + 1]);
-        // changes[i]: the changes of the columns and pairs ending at lo to lo + i - 1.
-        int32_t changes[kGridCols + 3];
-        changes[0] = 0;
-        for (int32_t x = lo; x <= hi + widest; ++x)
-            changes[x - lo + 1] = changes[x - lo] + bump[x + 1] + step[x + 1];
-        const auto window = [&](int32_t f, int32_t walls) {
-            const int32_t change = f < lo || f > hi ? 0 : changes[f + widest + 1 - lo] - changes[f - lo] + bump[f];
-            recovered = Max(recovered, b.recoverable[f] + change + kBumpWeight * walls);
-        };
-        for (int32_t f = lo; f <= hi; ++f)
-            window(f, 0);
-        // Walls are never negative: a window taken twice, once without them, changes no maximum.
-        window(0, leftWall + (widest == w ? rightWall : 0));
-        window(windows - 1, rightWall + (windows == 1 ? leftWall : 0));
+        recovered = Max(b.windows.before[Max(first - 5, 0)], b.windows.from[Min(first + K + 2, windows)]);
+        const int32_t* at = b.recoverable + first + kWindowPad;
+        for (int32_t j = -5; j <= K + 1; ++j)
+            recovered = Max(recovered, at[j] + changes[j + 5 + widest + 1] - changes[j + 5] + bumps[j + 5]);
     }
 
     // The lowest column, and the highest lowest one a window leaves
-    // uncovered (lastRow + 1, above every column, when it leaves none).
-    int32_t minBefore[kGridCols + 1];
-    minBefore[0] = lastRow_ + 1;
-    for (int32_t x = 0; x < w; ++x)
-        minBefore[x + 1] = Min(minBefore[x], raw[x]);
-    int32_t highestLowest = minBefore[w], minFrom = lastRow_ + 1;
-    for (int32_t f = windows - 1; f >= 0; --f) {
-        highestLowest = Max(highestLowest, Min(minBefore[f], minFrom));
-        minFrom = Min(minFrom, raw[f + widest - 1]);
+    // uncovered (lastRow + 1, above every column, when it leaves none):
+    // before the lock and from its end on, the live board's lowest columns.
+    int32_t before[kGridCols + 1], from[kGridCols + 1];
+    int32_t lowest = b.minBefore[first];
+    for (int32_t n = 0; n < K; ++n) {
+        lowest = Min(lowest, raw[n + 2]);
+        before[first + n + 1] = lowest;
+    }
+    for (int32_t x = first + K; x < windows - 1; ++x)
+        before[x + 1] = Min(before[x], b.raw[x + kPad]);
+    int32_t fromLock = b.minFrom[first + K];
+    lowest = Min(lowest, fromLock);
+    for (int32_t n = K - 1; n >= 0; --n) {
+        fromLock = Min(fromLock, raw[n + 2]);
+        from[first + n] = fromLock;
+    }
+    for (int32_t y = first - 1; y >= widest; --y)
+        from[y] = Min(from[y + 1], b.raw[y + kPad]);
+    int32_t highestLowest = lowest;
+    for (int32_t f = 0; f < windows; ++f) {
+        const int32_t y = f + widest;
+        highestLowest = Max(highestLowest, Min(f <= first ? b.minBefore[f] : before[f],
+                                               y >= first + K ? b.minFrom[y] : from[y]));
     }
 
-    t.bumpPoints = b.bumpTotal + bumpChange + leftWall + rightWall;
-    t.stepSum = b.stepTotal + stepChange;
-    bound = BoundOf(t, minBefore[w], highestLowest, 0, recovered);
+    totals.bumpPoints = b.bumpTotal + bumpChange + leftWall + rightWall;
+    totals.stepSum = b.stepTotal + stepChange;
+    bound = BoundOf(totals, lowest, highestLowest, 0, recovered);
     return true;
 }
 
