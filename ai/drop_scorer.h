@@ -135,6 +135,8 @@ public:
 private:
     friend class DropScorer<OrvaneDropScorer<Attack>>;
     void PrepareRest();
+    // What only a drop's full score needs, made when the first drop of a board gets past the early stop.
+    void PrepareScoring();
     static constexpr int32_t kBumpWeight = Attack ? 66 : 88;
     // What Bound can win back on a window of the next piece's columns, the walls left out.
     int32_t Recoverable(const int32_t* bumpSums, const int32_t* stepSums, int32_t f, int32_t l) const;
@@ -171,6 +173,7 @@ private:
 
     static constexpr int32_t kHeights = kGridRows + 1;
     int32_t width_ = 0, lastRow_ = 0, band_ = 0, rebase_ = 0, firstCleared_ = 0, lowestHeight_ = 0;
+    bool scoring_ = false;  // PrepareScoring was run on this board
     int32_t tallest_ = 0, maxHeight_ = 0, bumpTotal_ = 0, stepTotal_ = 0, heightSum_ = 0, holeSum_ = 0, topHole_ = 0;
     int32_t raw_[kGridCols] = {};  // as scanned
     int32_t height_[kGridCols] = {}, hole_[kGridCols] = {};  // re-based
@@ -441,6 +444,7 @@ inline void OrvaneDropScorer<Attack>::PrepareBound(const ColumnGrid& base, const
     rebase_ = lowestHeight >= 2 ? lowestHeight - 1 : 0;
     firstCleared_ = firstCleared;
     lowestHeight_ = lowestHeight;
+    scoring_ = false;
     maxHeight_ = heightSum_ = holeSum_ = topHole_ = 0;
     for (int32_t x = 0; x < w; ++x) {
         raw_[x] = ColumnHeight(base.column[x]);
@@ -469,21 +473,8 @@ inline void OrvaneDropScorer<Attack>::PrepareRest()
 {
     using namespace drop_scorer;
     const OrvaneConstants& k = Attack ? kOrvaneAttack : kOrvane;
-    const int32_t w = width_;
-    sideBefore_[0] = coverBefore_[0] = 0;
-    for (int32_t x = 0; x < w; ++x) {
-        const bool top = topHole_ > 0 && hole_[x] == topHole_;
-        sideBefore_[x + 1] = Max(sideBefore_[x], top ? OrvaneSide(k, height_, x, w) : 0);
-        coverBefore_[x + 1] = Max(coverBefore_[x], top ? height_[x] - hole_[x] : 0);
-    }
-    sideFrom_[w] = coverFrom_[w] = 0;
-    for (int32_t x = w - 1; x >= 0; --x) {
-        const bool top = topHole_ > 0 && hole_[x] == topHole_;
-        sideFrom_[x] = Max(sideFrom_[x + 1], top ? OrvaneSide(k, height_, x, w) : 0);
-        coverFrom_[x] = Max(coverFrom_[x + 1], top ? height_[x] - hole_[x] : 0);
-    }
-
     constexpr OrvaneWeights kw = kOrvaneWeights<Attack>;
+    const int32_t w = width_;
     OrvaneTotals board{};
     board.bumpPoints = bumpTotal_;
     board.stepSum = stepTotal_;
@@ -497,6 +488,34 @@ inline void OrvaneDropScorer<Attack>::PrepareRest()
         dropSums_[x + 1] = dropSums_[x] + bump + step;
         if (x < w)
             dropBump_[x + 1] = bump;
+    }
+}
+
+template <bool Attack>
+inline void OrvaneDropScorer<Attack>::PrepareScoring()
+{
+    using namespace drop_scorer;
+    const OrvaneConstants& k = Attack ? kOrvaneAttack : kOrvane;
+    const int32_t w = width_;
+    scoring_ = true;
+    // Read only when the board has a hole.
+    if (topHole_ > 0) {
+        int32_t side[kGridCols], cover[kGridCols];
+        for (int32_t x = 0; x < w; ++x) {
+            const bool top = hole_[x] == topHole_;
+            side[x] = top ? OrvaneSide(k, height_, x, w) : 0;
+            cover[x] = top ? height_[x] - hole_[x] : 0;
+        }
+        sideBefore_[0] = coverBefore_[0] = 0;
+        for (int32_t x = 0; x < w; ++x) {
+            sideBefore_[x + 1] = Max(sideBefore_[x], side[x]);
+            coverBefore_[x + 1] = Max(coverBefore_[x], cover[x]);
+        }
+        sideFrom_[w] = coverFrom_[w] = 0;
+        for (int32_t x = w - 1; x >= 0; --x) {
+            sideFrom_[x] = Max(sideFrom_[x + 1], side[x]);
+            coverFrom_[x] = Max(coverFrom_[x + 1], cover[x]);
+        }
     }
 
     // Heights never exceed lastRow + 1.
@@ -774,10 +793,21 @@ inline int32_t OrvaneDropScorer<Attack>::ScoreOfWidth(const PieceColumns& piece,
                           kw.maxHeight * tallest - kw.lowestShift * OrvaneLowestShift(lowest, lowestHeight_);
     if (bound <= toBeat)
         return toBeat;
+    if (!scoring_) [[unlikely]]
+        PrepareScoring();
+    // Unless a new hole lies higher, the board's top holes away from the
+    // drop keep their side and cover costs: a second early stop.
+    const int32_t e0 = Max(f - 1, 0), e1 = Min(l + 1, w - 1);  // columns whose side cost changes
+    int32_t holeSide = 0, holeCover = 0;
+    if (topHole > 0 && topHole == topHole_) {
+        holeSide = Max(sideBefore_[e0], sideFrom_[e1 + 1]);
+        holeCover = Max(coverBefore_[e0], coverFrom_[e1 + 1]);
+        if (bound - holeSide - 16 * Max0(holeCover - 1) <= toBeat)
+            return toBeat;
+    }
 
     const int32_t b0 = Max(f - 1, 1), b1 = Min(l + 1, w - 2);  // inner columns whose bump changes
     const int32_t s0 = Max(f, 1), s1 = Min(l + 1, w - 1);      // pairs whose step changes
-    const int32_t e0 = Max(f - 1, 0), e1 = Min(l + 1, w - 1);  // columns whose side cost changes
     OrvaneTotals t{};
     t.bumpPoints = bumpTotal_ - RangeSum(bumpSums_, b0, b1);
     t.stepSum = stepTotal_ - RangeSum(stepSums_, s0, s1);
@@ -806,11 +836,7 @@ inline int32_t OrvaneDropScorer<Attack>::ScoreOfWidth(const PieceColumns& piece,
 
     if (t.topHole > 0) {
         // Holes only rise under a piece, so away from it only the board's own top holes can count.
-        int32_t holeCover = 0;
-        if (t.topHole == topHole_) {
-            t.holeSide = Max(sideBefore_[e0], sideFrom_[e1 + 1]);
-            holeCover = Max(coverBefore_[e0], coverFrom_[e1 + 1]);
-        }
+        t.holeSide = holeSide;
         for (int32_t x = e0; x <= e1; ++x) {
             if (hole_[x] != t.topHole)
                 continue;
