@@ -141,6 +141,8 @@ struct SpawnTurns {
     int32_t repeats[4];      // codes (itself included) with its cells; 0 for a code not searched
     int32_t drops = 0;       // all drops of all codes that turn
     int32_t widest = 0;      // columns of the widest orientation searched
+    int32_t searched[4];     // the codes searched, in order
+    int32_t searchedCount = 0;
 };
 
 constexpr ColumnGrid kEmptyGrid{};
@@ -167,6 +169,7 @@ SpawnTurns SpawnTurnsOf(int32_t type, int32_t startRotation, int32_t column, int
         s.from[i] = -p.first;
         s.to[i] = shape.width - 1 - p.last;
         s.repeats[i] = 1;
+        s.searched[s.searchedCount++] = i;
         s.widest = std::max(s.widest, p.last - p.first + 1);
     }
     return s;
@@ -666,9 +669,8 @@ private:
             // Every drop keeps the game going, and only the clearing ones can still win.
             if (!scan.completable)
                 return static_cast<uint64_t>(spawn.drops);
-            for (int32_t i = 0; i < 4; ++i) {
-                if (!spawn.repeats[i])
-                    continue;
+            for (int32_t n = 0; n < spawn.searchedCount; ++n) {
+                const int32_t i = spawn.searched[n];
                 const PieceColumns& p = *spawn.columns[i];
                 // Only drops whose columns span a gap of a completable row.
                 const int32_t from = std::max(spawn.from[i], scan.leftmostGap - p.last);
@@ -681,9 +683,8 @@ private:
             scorer.Prepare(f.grid, shape_, f.cleared, lowestHeight_);
 
         uint64_t draws = 0;
-        for (int32_t i = 0; i < 4; ++i) {
-            if (!spawn.repeats[i])
-                continue;
+        for (int32_t n = 0; n < spawn.searchedCount; ++n) {
+            const int32_t i = spawn.searched[n];
             const PieceColumns& p = *spawn.columns[i];
             const uint64_t repeats = static_cast<uint64_t>(spawn.repeats[i]);
             if (pruned)
