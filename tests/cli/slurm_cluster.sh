@@ -7,11 +7,13 @@
 # node's slurmd. Needs root (SlurmUser=root), slurmctld, slurmd, the Slurm
 # client tools and munge.
 
-# A random port nothing listens on (so that parallel test runs do not collide).
+# A random port nothing listens on (so that parallel test runs do not collide),
+# below the ports Linux gives outgoing connections (32768 up): one of those,
+# taken by any client on the machine, left a slurmd unable to listen.
 slurm_free_port() {
   local port
   while :; do
-    port=$((20000 + RANDOM % 40000))
+    port=$((10000 + RANDOM % 22768))
     (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null || { echo "$port"; return; }
   done
 }
