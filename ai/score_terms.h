@@ -114,10 +114,15 @@ inline constexpr OrvaneConstants kOrvaneAttack{{4, 28, 56, 118, 168, 252, 350, 4
 inline constexpr int32_t kWallStepPoints[7] = {0, 1, 3, 7, 11, 15, 19};
 
 // Well and spike points by the two neighbour differences, each clamped to
-// -4..4 (deeper wells and higher spikes score as 4).
+// -4..4 (deeper wells and higher spikes score as 4). The clamped
+// differences of every pair of heights (bit lengths of a column, 0 to 64)
+// are tables too, the left one already a row of points, so that a column's
+// points are three table reads without a compare.
 struct BumpTable {
-    int32_t points[9][9];
-    constexpr BumpTable() : points{}
+    static constexpr int32_t kSpan = 64;
+    int32_t points[81];
+    uint8_t left[2 * kSpan + 1], right[2 * kSpan + 1];
+    constexpr BumpTable() : points{}, left{}, right{}
     {
         for (int32_t dl = -4; dl <= 4; ++dl) {
             for (int32_t dr = -4; dr <= 4; ++dr) {
@@ -128,19 +133,23 @@ struct BumpTable {
                 } else if (dl <= -3 && dr <= -3) {
                     p = (dl <= -4 && dr <= -4) ? 4 : 2;
                 }
-                points[dl + 4][dr + 4] = p;
+                points[(dl + 4) * 9 + dr + 4] = p;
             }
+        }
+        for (int32_t d = -kSpan; d <= kSpan; ++d) {
+            const int32_t clamped = (d < -4 ? -4 : d > 4 ? 4 : d) + 4;
+            right[d + kSpan] = static_cast<uint8_t>(clamped);
+            left[d + kSpan] = static_cast<uint8_t>(9 * clamped);
         }
     }
 };
 inline constexpr BumpTable kBumpTable;
 
-inline int32_t Clamp4(int32_t v) { return Min(Max(v, -4), 4); }
-
 // Orvane: well or spike points of inner column x, on the heights as scanned.
 inline int32_t OrvaneBump(const int32_t* h, int32_t x)
 {
-    return kBumpTable.points[Clamp4(h[x - 1] - h[x]) + 4][Clamp4(h[x + 1] - h[x]) + 4];
+    constexpr int32_t span = BumpTable::kSpan;
+    return kBumpTable.points[kBumpTable.left[h[x - 1] - h[x] + span] + kBumpTable.right[h[x + 1] - h[x] + span]];
 }
 
 // Orvane: wall-step points of both walls, on re-based heights.
