@@ -636,18 +636,44 @@ private:
             }
         }
 
-        // Highest bound first; equal bounds in the board's order.
-        int64_t order[kMaxFirstPlacements];
+        // Highest bound first, equal bounds in the board's order, but only as
+        // long as the next board's bound can still win: once it cannot, no
+        // later one can (a board's bound to beat never falls), and those
+        // boards are searched in the board's order, unsorted. The order only
+        // changes how much is searched, never which pair wins: ties go to the
+        // earlier first placement whatever the order. Each pick is a minimum
+        // over blocks of eight keys, vector compares with no branch on the bounds.
+        static_assert(kMaxFirstPlacements % 8 == 0);
+        constexpr int64_t kTaken = INT64_MAX;
+        int64_t keys[kMaxFirstPlacements];
+        const int32_t padded = (count + 7) & ~7;
         for (int32_t n = 0; n < count; ++n)
-            order[n] = -(static_cast<int64_t>(firsts[n].bound) << 8) + n;
-        std::sort(order, order + count);
+            keys[n] = -(static_cast<int64_t>(firsts[n].bound) << 8) + n;
+        for (int32_t n = count; n < padded; ++n)
+            keys[n] = kTaken;
 
         Best best;
         uint64_t draws = 0;
-        for (int32_t n = 0; n < count; ++n) {
-            const FirstPlacement& f = firsts[order[n] & 0xff];
+        const auto search = [&](const FirstPlacement& f) {
             draws += static_cast<uint64_t>(f.repeats) * (1 + SecondBestFirst(scorer, spawn, f, best));
+        };
+        for (;;) {
+            int64_t least = kTaken;
+            for (int32_t m = 0; m < padded; m += 8)
+                for (int32_t k = 0; k < 8; ++k)
+                    least = std::min(least, keys[m + k]);
+            if (least == kTaken)
+                break;
+            const int32_t n = static_cast<int32_t>(least & 0xff);
+            const FirstPlacement& f = firsts[n];
+            if (f.bound <= best.ToBeat(f.index))
+                break;
+            keys[n] = kTaken;
+            search(f);
         }
+        for (int32_t n = 0; n < count; ++n)
+            if (keys[n] != kTaken)
+                search(firsts[n]);
         DrawRandomPieces(draws);
         return best.plan;
     }
