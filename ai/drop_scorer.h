@@ -151,7 +151,7 @@ private:
     // steps are kept at x + 2, with two columns beyond either wall (heights
     // those of the wall column, terms 0 and masked off), so that a lock
     // reads the same number of them wherever it lies.
-    static constexpr int32_t kPad = 2, kWindowPad = 8;
+    static constexpr int32_t kPad = 2, kWindowPad = 8, kWidest = 4;
     struct Live {
         int32_t widest, count, maxHeight, heightSum, holeSum, topHole, bumpTotal, stepTotal, leftWall, rightWall;
         int32_t raw[kGridCols + 2 * kPad], height[kGridCols + 2 * kPad];
@@ -161,7 +161,13 @@ private:
         // there; the masks are all ones where the board has such a term.
         int32_t bump[kGridCols + 2 * kPad], step[kGridCols + 2 * kPad];
         int32_t hasBump[kGridCols + 2 * kPad], hasStep[kGridCols + 2 * kPad];
-        int32_t minBefore[kGridCols + 1], minFrom[kGridCols + 1];  // lowest column before x, from x on
+        // The lowest column before x (at x + kWidest) and from x on, lastRow
+        // + 1 where there is none; 0 beyond the walls, where no window lies.
+        int32_t minBefore[kGridCols + 1 + kWidest], minFrom[kGridCols + 1 + kWidest];
+        // The highest lowest column that the windows ending before column x
+        // leave uncovered before x, and those from x on leave from x on; 0
+        // where there is no such window.
+        int32_t leftOf[kGridCols + 1], rightOf[kGridCols + 1];
         // What each window can win back, the walls' steps included, at
         // f + kWindowPad; far below any window's beyond the board.
         int32_t recoverable[kGridCols + 2 * kWindowPad];
@@ -596,6 +602,7 @@ inline void OrvaneDropScorer<Attack>::PrepareLive(const ColumnGrid& live, const 
     PrepareBound(live, shape, 0, lowestHeight);
     Live& b = live_;
     const int32_t w = width_, windows = w - widest + 1;
+    assert(widest <= kWidest);
     b.widest = widest;
     b.count = windows;
     b.maxHeight = maxHeight_;
@@ -620,10 +627,21 @@ inline void OrvaneDropScorer<Attack>::PrepareLive(const ColumnGrid& live, const 
         b.hole[x] = hole_[x];
         b.holes[x] = HolesBelowTop(live.column[x], raw_[x]);
     }
-    for (int32_t x = 0; x <= w; ++x) {
-        b.minBefore[x] = minBefore_[x] == INT_MAX ? lastRow_ + 1 : minBefore_[x];
-        b.minFrom[x] = minFrom_[x] == INT_MAX ? lastRow_ + 1 : minFrom_[x];
+    const int32_t none = lastRow_ + 1;
+    for (int32_t x = -kWidest; x <= w + kWidest; ++x) {
+        if (x <= w)
+            b.minBefore[x + kWidest] = x < 0 ? 0 : x == 0 ? none : minBefore_[x];
+        if (x >= 0)
+            b.minFrom[x] = x > w ? 0 : x == w ? none : minFrom_[x];
     }
+    // A window's uncovered columns before x are those before it and those
+    // between its end and x: each step in x adds column x to every window's.
+    b.leftOf[0] = 0;
+    for (int32_t x = 0; x < w; ++x)
+        b.leftOf[x + 1] = Max(Min(b.leftOf[x], raw_[x]), x + 1 >= widest ? b.minBefore[x + 1 - widest + kWidest] : 0);
+    b.rightOf[w] = 0;
+    for (int32_t x = w - 1; x >= 0; --x)
+        b.rightOf[x] = Max(Min(b.rightOf[x + 1], raw_[x]), x < windows ? b.minFrom[x + widest] : 0);
     for (int32_t f = -kWindowPad; f < kGridCols + kWindowPad; ++f) {
         int32_t value = INT_MIN / 2;
         if (f >= 0 && f < windows) {
@@ -731,29 +749,40 @@ inline bool OrvaneDropScorer<Attack>::BoundAfterLockOf(const ColumnGrid& after, 
     }
 
     // The lowest column, and the highest lowest one a window leaves
-    // uncovered (lastRow + 1, above every column, when it leaves none):
-    // before the lock and from its end on, the live board's lowest columns.
-    int32_t before[kGridCols + 1], from[kGridCols + 1];
-    int32_t lowest = b.minBefore[first];
-    for (int32_t n = 0; n < K; ++n) {
-        lowest = Min(lowest, raw[n + 2]);
-        before[first + n + 1] = lowest;
-    }
-    for (int32_t x = first + K; x < windows - 1; ++x)
-        before[x + 1] = Min(before[x], b.raw[x + kPad]);
-    int32_t fromLock = b.minFrom[first + K];
-    lowest = Min(lowest, fromLock);
-    for (int32_t n = K - 1; n >= 0; --n) {
-        fromLock = Min(fromLock, raw[n + 2]);
-        from[first + n] = fromLock;
-    }
-    for (int32_t y = first - 1; y >= widest; --y)
-        from[y] = Min(from[y + 1], b.raw[y + kPad]);
-    int32_t highestLowest = lowest;
-    for (int32_t f = 0; f < windows; ++f) {
-        const int32_t y = f + widest;
-        highestLowest = Max(highestLowest, Min(f <= first ? b.minBefore[f] : before[f],
-                                               y >= first + K ? b.minFrom[y] : from[y]));
+    // uncovered (lastRow + 1, above every column, when it leaves none). A
+    // window clear of the lock sees the lock's columns all uncovered, and the
+    // live board's tables give the rest; only the windows that overlap the
+    // lock, from first + 1 - widest to first + K - 1, are read here.
+    const int32_t none = lastRow_ + 1;
+    int32_t lockBefore[K + 1], lockFrom[K + 1];  // the lowest of the lock's columns before n, from n on
+    lockBefore[0] = lockFrom[K] = none;
+#pragma GCC unroll 4
+    for (int32_t n = 0; n < K; ++n)
+        lockBefore[n + 1] = Min(lockBefore[n], raw[n + 2]);
+#pragma GCC unroll 4
+    for (int32_t n = K - 1; n >= 0; --n)
+        lockFrom[n] = Min(lockFrom[n + 1], raw[n + 2]);
+    const int32_t liveFrom = b.minFrom[first + K];
+    const int32_t toLockEnd = Min(b.minBefore[first + kWidest], lockBefore[K]);
+    const int32_t fromLock = Min(lockBefore[K], liveFrom);
+    const int32_t lowest = Min(toLockEnd, liveFrom);
+    int32_t highestLowest = Max(lowest, Max(Min(b.leftOf[first], fromLock), Min(toLockEnd, b.rightOf[first + K])));
+    // The lowest column from first + d on, at d + 2; 0 where d <= 0 (a
+    // window clear of the lock) or beyond the wall.
+    int32_t lowestFrom[K + 6];
+    lowestFrom[0] = lowestFrom[1] = lowestFrom[2] = 0;
+#pragma GCC unroll 4
+    for (int32_t d = 1; d < K; ++d)
+        lowestFrom[d + 2] = Min(lockFrom[d], liveFrom);
+#pragma GCC unroll 4
+    for (int32_t d = K; d <= K + 3; ++d)
+        lowestFrom[d + 2] = b.minFrom[first + d];
+#pragma GCC unroll 8
+    for (int32_t j = 1 - kWidest; j < K; ++j) {
+        // Window first + j leaves the columns before it and from first + j + widest on.
+        const int32_t left =
+            j <= 0 ? b.minBefore[first + j + kWidest] : Min(b.minBefore[first + kWidest], lockBefore[j > 0 ? j : 0]);
+        highestLowest = Max(highestLowest, Min(left, lowestFrom[j + widest + 2]));
     }
 
     totals.bumpPoints = b.bumpTotal + bumpChange + leftWall + rightWall;

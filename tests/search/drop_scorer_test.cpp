@@ -169,6 +169,72 @@ TEST_F(DropScorers, BoundAfterALockIsTheBoundOfTheWholeBoard)
     EXPECT_GT(compared, 1000);
 }
 
+// Over a pit, the lock raises the board's lowest columns, and the highest
+// lowest column a window leaves uncovered depends on which of the lock's own
+// columns that window covers: on narrow and wide boards, with a pit of each
+// width at each place and for every width of the next piece, the bound after
+// each drop is the whole board's.
+TEST_F(DropScorers, BoundAfterALockOverAPitIsTheBoundOfTheWholeBoard)
+{
+    OrvaneDropScorer<false> orvane[2];
+    OrvaneDropScorer<true> attack[2];
+    int compared = 0;
+    for (const int width : {4, 5, 10}) {
+        for (int pit = 1; pit <= 4; ++pit) {
+            for (int at = 0; at + pit <= width; ++at) {
+                theSettings.Width = width;
+                theSettings.Height = 20;
+                CBoard board{};
+                board.SetDimensions();
+                board.ClearGrid();
+                // The pit's floor steps, so that the lock's columns end at different heights.
+                for (int c = 0; c < width; ++c) {
+                    const int h = c >= at && c < at + pit ? (c - at) % 2 : 6;
+                    for (int k = 0; k < h; ++k)
+                        board.grid[board.lastRow - k][c] = 1;
+                }
+                const GridShape shape = ShapeOf(board, width);
+                ColumnGrid live;
+                ToColumns(board, shape, live);
+                for (int widest = 1; widest <= std::min(width, 4); ++widest) {
+                    orvane[0].PrepareLive(live, shape, 0, widest);
+                    attack[0].PrepareLive(live, shape, 0, widest);
+                    for (int type = 0; type < kPieceTypeCount; ++type) {
+                        for (int rotation = 0; rotation < 4; ++rotation) {
+                            const PieceColumns& piece = ColumnsOf(type, rotation);
+                            for (int column = -piece.first; column + piece.last < width; ++column) {
+                                ColumnGrid after = live;
+                                const uint64_t touched =
+                                    LockPiece(after, shape, piece, column, DropRow(live, shape, piece, column, 0));
+                                ColumnGrid cleared = after;
+                                if (ClearFullRows(cleared, shape, touched) > 0)
+                                    continue;
+                                orvane[1].PrepareBound(after, shape, 0, 0);
+                                attack[1].PrepareBound(after, shape, 0, 0);
+                                int32_t bound[2] = {};
+                                const int a = column + piece.first, b = column + piece.last;
+                                ASSERT_TRUE(orvane[0].BoundAfterLock(after, a, b, bound[0]));
+                                ASSERT_TRUE(attack[0].BoundAfterLock(after, a, b, bound[1]));
+                                ++compared;
+                                EXPECT_EQ(bound[0], orvane[1].Bound(widest))
+                                    << "Orvane, width " << width << ", pit " << pit << " at " << at << ", widest "
+                                    << widest << ", type " << type << " rotation " << rotation << " at " << column;
+                                EXPECT_EQ(bound[1], attack[1].Bound(widest))
+                                    << "Orvane attack, width " << width << ", pit " << pit << " at " << at
+                                    << ", widest " << widest << ", type " << type << " rotation " << rotation
+                                    << " at " << column;
+                                if (HasFailure())
+                                    return;
+                            }
+                        }
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_GT(compared, 10000);
+}
+
 // A wall's step is won back only by a drop that covers the wall column
 // itself: on stacks that step down or up at either wall, next to a wall and
 // one column in, the Orvane bounds stay above every drop's score.
