@@ -669,10 +669,13 @@ inline bool OrvaneDropScorer<Attack>::BoundAfterLock(const ColumnGrid& after, in
 // first + K and the steps of the pairs ending at first to first + K. Window
 // f's bumps are those of columns f - 1 to l + 1, its steps those of the
 // pairs ending at f to l + 1: with Q(x) the changes below column x, its
-// change is Q(l + 2) - Q(f) plus the bump change of column f - 1.
+// change is Q(l + 2) - Q(f) plus the bump change of column f - 1. Out of
+// line: inlined into the flattened search, where it shares the registers
+// with everything else, it took more instructions and more time.
 template <bool Attack>
 template <int32_t K>
-inline bool OrvaneDropScorer<Attack>::BoundAfterLockOf(const ColumnGrid& after, int32_t first, int32_t& bound) const
+[[gnu::noinline]] inline bool OrvaneDropScorer<Attack>::BoundAfterLockOf(const ColumnGrid& after, int32_t first,
+                                                                         int32_t& bound) const
 {
     using namespace drop_scorer;
     const OrvaneConstants& k = Attack ? kOrvaneAttack : kOrvane;
