@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
+#include <bit>
 #include <cassert>
 #include <climits>
 #include <cstdint>
@@ -683,6 +684,7 @@ template <int32_t K>
     const int32_t w = width_, widest = b.widest, windows = b.count;
     // Columns first - 2 to first + K + 1 at t = x - first + 2.
     int32_t raw[K + 4], height[K + 4];
+#pragma GCC unroll 8
     for (int32_t t = 0; t < K + 4; ++t) {
         raw[t] = b.raw[first + t];
         height[t] = b.height[first + t];
@@ -692,30 +694,39 @@ template <int32_t K>
     totals.holeSum = b.holeSum;
     totals.maxHeight = b.maxHeight;
     totals.topHole = b.topHole;
+    uint64_t filled = 0;
+#pragma GCC unroll 4
     for (int32_t n = 0; n < K; ++n) {
         const int32_t c = first + n;
         const uint64_t column = after.column[c];
-        const int32_t r = ColumnHeight(column);
-        const uint64_t holes = HolesBelowTop(column, r);
-        if (b.holes[c] & ~holes)
-            return false;
+        // The piece has a cell in each of its columns; a hole's height is 0 without one.
+        assert(column != 0);
+        const int32_t r = 64 - std::countl_zero(column);
+        const uint64_t holes = ~column & ((uint64_t{1} << (r - 1)) - 1);
+        filled |= b.holes[c] & ~holes;
         raw[n + 2] = r;
         height[n + 2] = Max0(r - rebase_);
-        const int32_t hole = Max0(ColumnHeight(holes) - rebase_);
+        const int32_t hole = Max0(64 - std::countl_zero(holes | 1) - (holes == 0) - rebase_);
         totals.heightSum += height[n + 2] - b.height[c + kPad];
         totals.holeSum += hole - b.hole[c];
         totals.maxHeight = Max(totals.maxHeight, r);
         totals.topHole = Max(totals.topHole, hole);
     }
-    // Window f's change is changes[f - first + 5 + widest + 1] - changes[f -
-    // first + 5] + bumps[f - first + 5]: changes[i] sums the weighted bump
-    // and step changes of the columns below first - 5 + i, bumps[i] holds
-    // the weighted bump change of column first - 6 + i and the change of
-    // the wall terms of window first - 5 + i; 0 beyond the lock.
+    if (filled)
+        return false;
+    // Window f's change is changes[f - first + 5 + widest + 1] + starts[f -
+    // first + 5]: changes[i] sums the weighted bump and step changes of the
+    // columns below first - 5 + i; starts[i] is the weighted bump change of
+    // column first - 6 + i less changes[i], plus the change of the wall
+    // terms of window first - 5 + i; 0 below the lock.
     constexpr int32_t kSpan = 16;
     static_assert(K + 12 <= kSpan);
-    int32_t changes[kSpan] = {}, bumps[kSpan] = {};
+    int32_t changes[kSpan], starts[K + 7];
+#pragma GCC unroll 5
+    for (int32_t i = 0; i < 5; ++i)
+        changes[i] = starts[i] = 0;
     int32_t bumpChange = 0, stepChange = 0, sum = 0;
+#pragma GCC unroll 6
     for (int32_t t = 1; t <= K + 2; ++t) {
         const int32_t x = first - 2 + t + kPad;
         const int32_t bump = b.hasBump[x] & (OrvaneBump(raw, t) - b.bump[x]);
@@ -723,10 +734,11 @@ template <int32_t K>
         const int32_t step = t >= 2 ? b.hasStep[x] & (OrvaneStep(k, height, t) - b.step[x]) : 0;
         bumpChange += bump;
         stepChange += step;
-        bumps[t + 4] = kBumpWeight * bump;
         sum += kBumpWeight * bump + step;
         changes[t + 4] = sum;
+        starts[t + 4] = kBumpWeight * bump - sum;
     }
+#pragma GCC unroll 8
     for (int32_t i = K + 7; i < kSpan; ++i)
         changes[i] = sum;
     // A wall's step changes only when the lock reaches its two columns,
@@ -734,11 +746,11 @@ template <int32_t K>
     int32_t leftWall = b.leftWall, rightWall = b.rightWall;
     if (first <= 1) {
         leftWall = kWallStepPoints[Min(Max0(height[3 - first] - height[2 - first]), 6)];
-        bumps[5 - first] += kBumpWeight * (leftWall - b.leftWall);
+        starts[5 - first] += kBumpWeight * (leftWall - b.leftWall);
     }
     if (first + K >= w - 1 && windows > 0) {
         rightWall = kWallStepPoints[Min(Max0(height[w - first] - height[w + 1 - first]), 6)];
-        bumps[windows + 4 - first] += kBumpWeight * (rightWall - b.rightWall);
+        starts[windows + 4 - first] += kBumpWeight * (rightWall - b.rightWall);
     }
 
     // Only the windows from first - 5 to first + K + 1 can differ from the
@@ -747,8 +759,10 @@ template <int32_t K>
     if (windows > 0) {
         recovered = Max(b.windows.before[Max(first - 5, 0)], b.windows.from[Min(first + K + 2, windows)]);
         const int32_t* at = b.recoverable + first + kWindowPad;
+        const int32_t* ends = changes + widest + 1;
+#pragma GCC unroll 11
         for (int32_t j = -5; j <= K + 1; ++j)
-            recovered = Max(recovered, at[j] + changes[j + 5 + widest + 1] - changes[j + 5] + bumps[j + 5]);
+            recovered = Max(recovered, at[j] + ends[j + 5] + starts[j + 5]);
     }
 
     // The lowest column, and the highest lowest one a window leaves
