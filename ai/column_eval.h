@@ -22,35 +22,31 @@ inline int32_t OrvaneFamily(const ColumnGrid& grid, const GridShape& shape, int3
     const OrvaneConstants& k = Attack ? kOrvaneAttack : kOrvane;
     const int32_t w = shape.width;
     const int32_t band = 3 * w - 1;
-    int32_t height[kGridCols];
-    int32_t hole[kGridCols];
+    const int32_t base = lowestHeight >= 2 ? lowestHeight - 1 : 0;
+    // Bumps read the heights as scanned, every other term the re-based ones.
+    int32_t raw[kGridCols], height[kGridCols], hole[kGridCols];
     OrvaneTotals t{};
     int32_t minHeight = shape.lastRow + 1;
     for (int32_t x = 0; x < w; ++x) {
         const uint64_t col = grid.column[x];
-        height[x] = ColumnHeight(col);
-        hole[x] = ColumnHeight(HolesBelowTop(col, height[x]));
-        minHeight = Min(minHeight, height[x]);
-        t.maxHeight = Max(t.maxHeight, height[x]);
-    }
-    for (int32_t x = 1; x + 1 < w; ++x)
-        t.bumpPoints += OrvaneBump(height, x);
-    t.lowestShift = OrvaneLowestShift(minHeight, lowestHeight);
-
-    if (lowestHeight >= 2) {
-        const int32_t base = lowestHeight - 1;
-        for (int32_t x = 0; x < w; ++x) {
-            height[x] = Max0(height[x] - base);
-            hole[x] = Max0(hole[x] - base);
-        }
-    }
-    t.bumpPoints += OrvaneWalls(height, w);
-
-    for (int32_t x = 0; x < w; ++x) {
+        raw[x] = ColumnHeight(col);
+        minHeight = Min(minHeight, raw[x]);
+        t.maxHeight = Max(t.maxHeight, raw[x]);
+        height[x] = Max0(raw[x] - base);
+        hole[x] = Max0(ColumnHeight(HolesBelowTop(col, raw[x])) - base);
         t.holeSum += hole[x];
         t.heightSum += height[x];
         t.topHole = Max(t.topHole, hole[x]);
     }
+    for (int32_t x = 1; x + 1 < w; ++x) {
+        t.bumpPoints += OrvaneBump(raw, x);
+        t.stepSum += OrvaneStep(k, height, x);
+    }
+    if (w >= 2)
+        t.stepSum += OrvaneStep(k, height, w - 1);
+    t.bumpPoints += OrvaneWalls(height, w);
+    t.lowestShift = OrvaneLowestShift(minHeight, lowestHeight);
+
     if (t.topHole > 0) {
         int32_t holeCover = 0;
         for (int32_t x = 0; x < w; ++x) {
@@ -74,9 +70,6 @@ inline int32_t OrvaneFamily(const ColumnGrid& grid, const GridShape& shape, int3
         }
     }
     t.spread = OrvaneSpread(nHigh, sumHigh, nLow, sumLow, t.heightSum, band);
-
-    for (int32_t x = 1; x < w; ++x)
-        t.stepSum += OrvaneStep(k, height, x);
     return OrvaneScore<Attack>(t, w, firstCleared, secondCleared);
 }
 

@@ -135,7 +135,9 @@ public:
 
 private:
     friend class DropScorer<OrvaneDropScorer<Attack>>;
-    void PrepareRest();
+    // PrepareBound, and with `Drops` what the drops' first early stop needs too.
+    template <bool Drops>
+    void PrepareColumns(const ColumnGrid& base, const GridShape& shape, int32_t firstCleared, int32_t lowestHeight);
     // What only a drop's full score needs, made when the first drop of a board gets past the early stop.
     void PrepareScoring();
     static constexpr int32_t kBumpWeight = Attack ? 66 : 88;
@@ -196,7 +198,7 @@ private:
     // the weighted bump of column x - 1.
     int32_t dropBase_ = 0;
     int32_t dropSums_[kGridCols + 2] = {}, dropBump_[kGridCols + 1] = {};
-    // Columns of at most a height, and their summed heights.
+    // Columns of at most a height, and their summed heights, to the tallest column.
     int32_t countUpTo_[kHeights] = {}, sumUpTo_[kHeights] = {};
 };
 
@@ -435,16 +437,24 @@ template <bool Attack>
 inline void OrvaneDropScorer<Attack>::Prepare(const ColumnGrid& base, const GridShape& shape, int32_t firstCleared,
                                               int32_t lowestHeight)
 {
-    PrepareBound(base, shape, firstCleared, lowestHeight);
-    PrepareRest();
+    PrepareColumns<true>(base, shape, firstCleared, lowestHeight);
 }
 
 template <bool Attack>
 inline void OrvaneDropScorer<Attack>::PrepareBound(const ColumnGrid& base, const GridShape& shape,
                                                    int32_t firstCleared, int32_t lowestHeight)
 {
+    PrepareColumns<false>(base, shape, firstCleared, lowestHeight);
+}
+
+template <bool Attack>
+template <bool Drops>
+inline void OrvaneDropScorer<Attack>::PrepareColumns(const ColumnGrid& base, const GridShape& shape,
+                                                     int32_t firstCleared, int32_t lowestHeight)
+{
     using namespace drop_scorer;
     const OrvaneConstants& k = Attack ? kOrvaneAttack : kOrvane;
+    constexpr OrvaneWeights kw = kOrvaneWeights<Attack>;
     const int32_t w = width_ = shape.width;
     lastRow_ = shape.lastRow;
     band_ = 3 * w - 1;
@@ -469,32 +479,35 @@ inline void OrvaneDropScorer<Attack>::PrepareBound(const ColumnGrid& base, const
     minFrom_[w] = INT_MAX;
     for (int32_t x = w - 1; x >= 0; --x)
         minFrom_[x] = Min(minFrom_[x + 1], raw_[x]);
-    PrefixSums(bumpSums_, 1, w - 2, w, [&](int32_t x) { return OrvaneBump(raw_, x); });
-    PrefixSums(stepSums_, 1, w - 1, w, [&](int32_t x) { return OrvaneStep(k, height_, x); });
+    // Bumps of the inner columns, steps of the pairs ending at 1 to w - 1;
+    // for the drops, the same as Bound can win back (steps above their least
+    // cost) in one pass.
+    bumpSums_[0] = bumpSums_[1] = stepSums_[0] = stepSums_[1] = 0;
+    if constexpr (Drops)
+        dropSums_[0] = dropSums_[1] = dropBump_[0] = dropBump_[1] = 0;
+    const auto add = [&](int32_t x, int32_t bump) {
+        const int32_t step = OrvaneStep(k, height_, x);
+        bumpSums_[x + 1] = bumpSums_[x] + bump;
+        stepSums_[x + 1] = stepSums_[x] + step;
+        if constexpr (Drops) {
+            dropBump_[x + 1] = kw.bump * bump;
+            dropSums_[x + 1] = dropSums_[x] + kw.bump * bump + step - k.stepCost[0];
+        }
+    };
+    for (int32_t x = 1; x + 1 < w; ++x)
+        add(x, OrvaneBump(raw_, x));
+    if (w >= 2)
+        add(w - 1, 0);
     bumpTotal_ = bumpSums_[w];
     stepTotal_ = stepSums_[w];
-}
-
-template <bool Attack>
-inline void OrvaneDropScorer<Attack>::PrepareRest()
-{
-    using namespace drop_scorer;
-    const OrvaneConstants& k = Attack ? kOrvaneAttack : kOrvane;
-    constexpr OrvaneWeights kw = kOrvaneWeights<Attack>;
-    const int32_t w = width_;
-    OrvaneTotals board{};
-    board.bumpPoints = bumpTotal_;
-    board.stepSum = stepTotal_;
-    board.topHole = topHole_;
-    board.holeSum = holeSum_;
-    dropBase_ = OrvaneScore<Attack>(board, w, firstCleared_, 0);
-    dropSums_[0] = dropBump_[0] = 0;
-    for (int32_t x = 0; x <= w; ++x) {
-        const int32_t bump = x < w ? kw.bump * (bumpSums_[x + 1] - bumpSums_[x]) : 0;
-        const int32_t step = x >= 1 && x < w ? stepSums_[x + 1] - stepSums_[x] - k.stepCost[0] : 0;
-        dropSums_[x + 1] = dropSums_[x] + bump + step;
-        if (x < w)
-            dropBump_[x + 1] = bump;
+    if constexpr (Drops) {
+        dropSums_[w + 1] = dropSums_[w];
+        OrvaneTotals board{};
+        board.bumpPoints = bumpTotal_;
+        board.stepSum = stepTotal_;
+        board.topHole = topHole_;
+        board.holeSum = holeSum_;
+        dropBase_ = OrvaneScore<Attack>(board, w, firstCleared_, 0);
     }
 }
 
@@ -525,8 +538,9 @@ inline void OrvaneDropScorer<Attack>::PrepareScoring()
         }
     }
 
-    // Heights never exceed lastRow + 1.
-    tallest_ = lastRow_ + 1;
+    // The tables stop at the board's tallest column: a drop's own columns are
+    // counted apart, and past the tallest every count is full.
+    tallest_ = Max0(maxHeight_ - rebase_);
     for (int32_t v = 0; v <= tallest_; ++v)
         countUpTo_[v] = sumUpTo_[v] = 0;
     for (int32_t x = 0; x < w; ++x) {
@@ -894,13 +908,13 @@ inline int32_t OrvaneDropScorer<Attack>::ScoreOfWidth(const PieceColumns& piece,
 
     // Columns with height * w above heightSum + band are those above `high`;
     // below heightSum - band those up to `low`.
-    const int32_t high = Min(DivSmall(t.heightSum + band_, w), tallest_);
-    int32_t nHigh = w - countUpTo_[high];
-    int32_t hHigh = sumUpTo_[tallest_] - sumUpTo_[high];
+    const int32_t high = DivSmall(t.heightSum + band_, w), highAt = Min(high, tallest_);
+    int32_t nHigh = w - countUpTo_[highAt];
+    int32_t hHigh = sumUpTo_[tallest_] - sumUpTo_[highAt];
     const int32_t lowBound = t.heightSum - band_;
-    const int32_t low = lowBound > 0 ? Min(DivSmall(lowBound - 1, w), tallest_) : -1;
-    int32_t nLow = low >= 0 ? countUpTo_[low] : 0;
-    int32_t hLow = low >= 0 ? sumUpTo_[low] : 0;
+    const int32_t low = lowBound > 0 ? DivSmall(lowBound - 1, w) : -1, lowAt = Min(low, tallest_);
+    int32_t nLow = low >= 0 ? countUpTo_[lowAt] : 0;
+    int32_t hLow = low >= 0 ? sumUpTo_[lowAt] : 0;
     for (int32_t n = 0; n < K; ++n) {
         const int32_t before = saved[n][1], after = height_[f + n];
         nHigh += (after > high) - (before > high);
