@@ -463,6 +463,7 @@ inline void OrvaneDropScorer<Attack>::PrepareColumns(const ColumnGrid& base, con
     lowestHeight_ = lowestHeight;
     scoring_ = false;
     maxHeight_ = heightSum_ = holeSum_ = topHole_ = 0;
+    minBefore_[0] = INT_MAX;
     for (int32_t x = 0; x < w; ++x) {
         raw_[x] = ColumnHeight(base.column[x]);
         const int32_t rawHole = ColumnHeight(HolesBelowTop(base.column[x], raw_[x]));
@@ -472,10 +473,8 @@ inline void OrvaneDropScorer<Attack>::PrepareColumns(const ColumnGrid& base, con
         heightSum_ += height_[x];
         holeSum_ += hole_[x];
         topHole_ = Max(topHole_, hole_[x]);
-    }
-    minBefore_[0] = INT_MAX;
-    for (int32_t x = 0; x < w; ++x)
         minBefore_[x + 1] = Min(minBefore_[x], raw_[x]);
+    }
     minFrom_[w] = INT_MAX;
     for (int32_t x = w - 1; x >= 0; --x)
         minFrom_[x] = Min(minFrom_[x + 1], raw_[x]);
@@ -521,13 +520,11 @@ inline void OrvaneDropScorer<Attack>::PrepareScoring()
     // Read only when the board has a hole.
     if (topHole_ > 0) {
         int32_t side[kGridCols], cover[kGridCols];
+        sideBefore_[0] = coverBefore_[0] = 0;
         for (int32_t x = 0; x < w; ++x) {
             const bool top = hole_[x] == topHole_;
             side[x] = top ? OrvaneSide(k, height_, x, w) : 0;
             cover[x] = top ? height_[x] - hole_[x] : 0;
-        }
-        sideBefore_[0] = coverBefore_[0] = 0;
-        for (int32_t x = 0; x < w; ++x) {
             sideBefore_[x + 1] = Max(sideBefore_[x], side[x]);
             coverBefore_[x + 1] = Max(coverBefore_[x], cover[x]);
         }
