@@ -62,7 +62,9 @@ inline const PieceColumns& ColumnsOf(int32_t type, int32_t rotation)
 // Mask row i of a piece whose mask column 0 stands at board column `column`, as column bits.
 inline uint32_t RowCells(const PieceColumns& piece, int32_t i, int32_t column)
 {
-    return column >= 0 ? piece.rowBits[i] << column : piece.rowBits[i] >> -column;
+    // A piece's mask column 0 stands at -3 at the least: two shifts, no branch on the side.
+    assert(column >= -3 && column + 3 < 29);
+    return (piece.rowBits[i] << (column + 3)) >> 3;
 }
 
 // Whether a cell of the four spawn rows is filled in columns first to last.
