@@ -37,7 +37,6 @@ public:
     void Prepare(const ColumnGrid& base, const GridShape& shape, int32_t firstCleared, int32_t lowestHeight);
     int32_t Bound(int32_t widest) const;
     void PrepareLive(const ColumnGrid& live, const GridShape& shape, int32_t lowestHeight, int32_t widest);
-    bool BoundAfterLock(const ColumnGrid& after, int32_t first, int32_t last, int32_t& bound) const;
     // The evaluator's score of a whole board, for the drops that clear rows.
     static int32_t Whole(const ColumnGrid& grid, const GridShape& shape, int32_t firstCleared, int32_t secondCleared,
                          int32_t lowestHeight)
@@ -105,7 +104,6 @@ public:
     void PrepareBound(const ColumnGrid& base, const GridShape& shape, int32_t firstCleared, int32_t lowestHeight);
     int32_t Bound(int32_t widest) const;
     void PrepareLive(const ColumnGrid& live, const GridShape& shape, int32_t lowestHeight, int32_t widest);
-    bool BoundAfterLock(const ColumnGrid& after, int32_t first, int32_t last, int32_t& bound) const;
     static int32_t Whole(const ColumnGrid& grid, const GridShape& shape, int32_t firstCleared, int32_t secondCleared,
                          int32_t lowestHeight)
     {
@@ -287,17 +285,6 @@ inline void StandardDropScorer::PrepareLive(const ColumnGrid& live, const GridSh
     for (int32_t f = 0; f < windows; ++f)
         b.removed[f] = Removed(f, f + widest - 1);
     b.recovered.Of(Max0(windows), 0, windows - 1, [&](int32_t f) { return -b.removed[f]; });
-}
-
-inline bool StandardDropScorer::BoundAfterLock(const ColumnGrid& after, int32_t first, int32_t last,
-                                               int32_t& bound) const
-{
-    switch (last - first) {
-    case 0: return BoundAfterLockOf<1>(after, first, bound);
-    case 1: return BoundAfterLockOf<2>(after, first, bound);
-    case 2: return BoundAfterLockOf<3>(after, first, bound);
-    default: return BoundAfterLockOf<4>(after, first, bound);
-    }
 }
 
 // A lock in K columns from `first` changes the column terms of those, the
@@ -663,18 +650,6 @@ inline void OrvaneDropScorer<Attack>::PrepareLive(const ColumnGrid& live, const 
         b.recoverable[f + kWindowPad] = value;
     }
     b.windows.Of(Max0(windows), 0, windows - 1, [&](int32_t f) { return b.recoverable[f + kWindowPad]; });
-}
-
-template <bool Attack>
-inline bool OrvaneDropScorer<Attack>::BoundAfterLock(const ColumnGrid& after, int32_t first, int32_t last,
-                                                     int32_t& bound) const
-{
-    switch (last - first) {
-    case 0: return BoundAfterLockOf<1>(after, first, bound);
-    case 1: return BoundAfterLockOf<2>(after, first, bound);
-    case 2: return BoundAfterLockOf<3>(after, first, bound);
-    default: return BoundAfterLockOf<4>(after, first, bound);
-    }
 }
 
 // A lock in K columns from `first` changes the bumps of columns first - 1 to

@@ -11,7 +11,9 @@
 // range sums, prefix sums and window maxima their terms are kept in. A scorer
 // derives from DropScorer<Itself>, declares it a friend and gives Prepare,
 // ScoreOfWidth<K> (K = 1 to 4 columns), Bound and Whole; PrepareBound is
-// Prepare unless the scorer's bound needs less. The evaluator it scores
+// Prepare unless the scorer's bound needs less. A scorer that keeps the
+// live board's terms (PrepareLive) gives BoundAfterLockOf<K> and so has
+// BoundAfterLock. The evaluator it scores
 // takes one row in the search's table of drop scorers (placement_search.cpp).
 template <typename Scorer>
 class DropScorer {
@@ -30,6 +32,22 @@ public:
     void PrepareBound(const ColumnGrid& base, const GridShape& shape, int32_t firstCleared, int32_t lowestHeight)
     {
         static_cast<Scorer&>(*this).Prepare(base, shape, firstCleared, lowestHeight);
+    }
+    // Only where the scorer gives BoundAfterLockOf: the search takes the
+    // incremental way for every scorer with a BoundAfterLock. (A template,
+    // so that the constraint is checked where it is used, on the complete
+    // scorer.)
+    template <typename Self = Scorer>
+        requires requires(const Self& s, const ColumnGrid& g, int32_t& b) { s.template BoundAfterLockOf<1>(g, 0, b); }
+    bool BoundAfterLock(const ColumnGrid& after, int32_t first, int32_t last, int32_t& bound) const
+    {
+        const Self& self = static_cast<const Self&>(*this);
+        switch (last - first) {
+        case 0: return self.template BoundAfterLockOf<1>(after, first, bound);
+        case 1: return self.template BoundAfterLockOf<2>(after, first, bound);
+        case 2: return self.template BoundAfterLockOf<3>(after, first, bound);
+        default: return self.template BoundAfterLockOf<4>(after, first, bound);
+        }
     }
 };
 

@@ -14,6 +14,13 @@
 
 namespace {
 
+// The search bounds first placements the incremental way for every scorer that has a BoundAfterLock.
+template <typename Scorer>
+constexpr bool kBoundsAfterALock =
+    requires(const Scorer& s, const ColumnGrid& g, int32_t& b) { s.BoundAfterLock(g, 0, 0, b); };
+static_assert(kBoundsAfterALock<StandardDropScorer> && kBoundsAfterALock<OrvaneDropScorer<false>> &&
+              kBoundsAfterALock<OrvaneDropScorer<true>> && !kBoundsAfterALock<LinearDropScorer>);
+
 class DropScorers : public ::testing::Test {
 protected:
     void SetUp() override { theSettings = Settings{}; }
