@@ -104,6 +104,10 @@ public:
     void PrepareBound(const ColumnGrid& base, const GridShape& shape, int32_t firstCleared, int32_t lowestHeight);
     int32_t Bound(int32_t widest) const;
     void PrepareLive(const ColumnGrid& live, const GridShape& shape, int32_t lowestHeight, int32_t widest);
+    // Bit i set for the drop at column from + i, up to `to`, whose early-stop
+    // bound in ScoreOfWidth beats toBeat: Score gives toBeat for every other.
+    template <int32_t K>
+    uint32_t Beating(const PieceColumns& piece, int32_t from, int32_t to, int32_t toBeat) const;
     static int32_t Whole(const ColumnGrid& grid, const GridShape& shape, int32_t firstCleared, int32_t secondCleared,
                          int32_t lowestHeight)
     {
@@ -182,9 +186,12 @@ private:
     int32_t width_ = 0, lastRow_ = 0, band_ = 0, rebase_ = 0, firstCleared_ = 0, lowestHeight_ = 0;
     bool scoring_ = false;  // PrepareScoring was run on this board
     int32_t tallest_ = 0, maxHeight_ = 0, bumpTotal_ = 0, stepTotal_ = 0, heightSum_ = 0, holeSum_ = 0, topHole_ = 0;
-    int32_t raw_[kGridCols] = {};  // as scanned
-    int32_t height_[kGridCols] = {}, hole_[kGridCols] = {};  // re-based
-    int32_t minBefore_[kGridCols + 1] = {}, minFrom_[kGridCols + 1] = {};
+    // Beating reads a full run of lanes from a drop's columns: the arrays it
+    // reads have room for a run from the last drop.
+    static constexpr int32_t kLaneRoom = drop_scorer::kLanes + 1;
+    int32_t raw_[kGridCols + kLaneRoom] = {};  // as scanned
+    int32_t height_[kGridCols + kLaneRoom] = {}, hole_[kGridCols + kLaneRoom] = {};  // re-based
+    int32_t minBefore_[kGridCols + kLaneRoom] = {}, minFrom_[kGridCols + kLaneRoom] = {};
     // Side cost and cover of the columns whose hole is at the board's top hole height.
     int32_t sideBefore_[kGridCols + 1] = {}, sideFrom_[kGridCols + 1] = {};
     int32_t coverBefore_[kGridCols + 1] = {}, coverFrom_[kGridCols + 1] = {};
@@ -195,7 +202,7 @@ private:
     // step of each pair ending there above the least step cost; dropBump_[x]
     // the weighted bump of column x - 1.
     int32_t dropBase_ = 0;
-    int32_t dropSums_[kGridCols + 2] = {}, dropBump_[kGridCols + 1] = {};
+    int32_t dropSums_[kGridCols + kLaneRoom + 1] = {}, dropBump_[kGridCols + kLaneRoom] = {};
     // Columns of at most a height, and their summed heights, to the tallest column.
     int32_t countUpTo_[kHeights] = {}, sumUpTo_[kHeights] = {};
 };
@@ -792,6 +799,54 @@ template <int32_t K>
     totals.stepSum = b.stepTotal + stepChange;
     bound = BoundOf(totals, lowest, highestLowest, 0, recovered);
     return true;
+}
+
+// ScoreOfWidth's early-stop bound for a run of drops at once, one in each
+// lane. The bound, rest - kw.height * heightSum / w rounded down, beats toBeat
+// exactly when w * (rest - toBeat) > kw.height * heightSum: no division, and
+// with rest - toBeat clamped to what decides it, no product beyond 2^25.
+template <bool Attack>
+template <int32_t K>
+inline uint32_t OrvaneDropScorer<Attack>::Beating(const PieceColumns& piece, int32_t from, int32_t to,
+                                                  int32_t toBeat) const
+{
+    using namespace drop_scorer;
+    constexpr OrvaneWeights kw = kOrvaneWeights<Attack>;
+    const int32_t count = to - from + 1;
+    if (count <= 0)
+        return 0;
+    // Far below any bound, so that rest - toBeat cannot overflow.
+    toBeat = Max(toBeat, INT32_MIN / 4);
+    assert(count <= 32 && from + piece.first >= 0 && to + piece.last < width_);
+    const Lanes zero{};
+    uint32_t beating = 0;
+    for (int32_t run = 0; run < count; run += kLanes) {
+        const int32_t f = from + run + piece.first;
+        Lanes top = LanesAt(raw_ + f) + piece.bottom[piece.first];
+        for (int32_t n = 1; n < K; ++n)
+            top = LanesMax(top, LanesAt(raw_ + f + n) + piece.bottom[piece.first + n]);
+        top += 1;
+        Lanes heightSum = zero + heightSum_, holeRise = zero, topHole = zero + topHole_, tallest = zero + maxHeight_;
+        Lanes lowest = LanesMin(LanesAt(minBefore_ + f), LanesAt(minFrom_ + f + K));
+        for (int32_t n = 0; n < K; ++n) {
+            const int32_t j = piece.first + n;
+            const Lanes h = top - piece.top[j], gap = top - 1 - piece.bottom[j];
+            const Lanes hole = LanesAt(hole_ + f + n);
+            heightSum += LanesMax(h - rebase_, zero) - LanesAt(height_ + f + n);
+            tallest = LanesMax(tallest, h);
+            lowest = LanesMin(lowest, h);
+            const Lanes raised = gap > LanesAt(raw_ + f + n) ? LanesMax(gap - rebase_, zero) : hole;
+            holeRise += raised - hole;
+            topHole = LanesMax(topHole, raised);
+        }
+        const Lanes shift = lowest < lowestHeight_ ? 5 * (lowest - lowestHeight_ + 2) : lowestHeight_ - lowest;
+        const Lanes rest = dropBase_ + LanesAt(dropSums_ + f + K + 1) - LanesAt(dropSums_ + f) +
+                           LanesAt(dropBump_ + f) - kw.holeSum * holeRise - kw.topHole * (topHole - topHole_) -
+                           kw.maxHeight * tallest - kw.lowestShift * shift;
+        const Lanes over = LanesMin(LanesMax(rest - toBeat, zero - 1), zero + (1 << 20));
+        beating |= LaneBits(width_ * over > kw.height * heightSum) << run;
+    }
+    return count == 32 ? beating : beating & ((1u << count) - 1);
 }
 
 template <bool Attack>

@@ -2,6 +2,7 @@
 #pragma once
 #include <cassert>
 #include <cstdint>
+#include <cstring>
 
 #include "ai/column_grid.h"
 #include "ai/score_terms.h"
@@ -94,6 +95,29 @@ inline void PrefixSums(int32_t* sums, int32_t from, int32_t to, int32_t width, T
 inline int32_t RangeSum(const int32_t* sums, int32_t from, int32_t to)
 {
     return to < from ? 0 : sums[to + 1] - sums[from];
+}
+
+// Eight drops valued at once: each search variant compiles these with the
+// vector instructions of its target.
+inline constexpr int32_t kLanes = 8;
+using Lanes = int32_t __attribute__((vector_size(kLanes * sizeof(int32_t))));
+
+inline Lanes LanesAt(const int32_t* p)
+{
+    Lanes v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+inline Lanes LanesMin(Lanes a, Lanes b) { return a < b ? a : b; }
+inline Lanes LanesMax(Lanes a, Lanes b) { return a > b ? a : b; }
+
+// Bit i set for each lane i that is all ones.
+inline uint32_t LaneBits(Lanes set)
+{
+    uint32_t bits = 0;
+    for (int32_t i = 0; i < kLanes; ++i)
+        bits |= static_cast<uint32_t>(set[i] & 1) << i;
+    return bits;
 }
 
 // A term's changes over a short run of columns, summed over any range of them.

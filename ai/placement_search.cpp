@@ -769,6 +769,12 @@ private:
         const uint64_t spanBits = (uint64_t{2} << (p.lowest - p.highest)) - 1;
         const int32_t lastRow = shape_.lastRow;
         int32_t toBeat = best.ToBeat(f.index);
+        // The drops that can still beat the best, for a scorer that tells them all at once.
+        constexpr bool kBeating =
+            Mode == kScoring && requires { scorer.template Beating<K>(p, from, to, toBeat); };
+        uint32_t beating = 0;
+        if constexpr (kBeating)
+            beating = scorer.template Beating<K>(p, from, to, toBeat);
         uint64_t draws = 0;
         for (int32_t column = from; column <= to; ++column) {
             // The piece rests on top of its columns.
@@ -789,6 +795,9 @@ private:
                 if (rest + p.highest >= kSpawnRows) {
                     draws += repeats;
                     if constexpr (Mode == kScoring) {
+                        if constexpr (kBeating)
+                            if (!(beating >> (column - from) & 1))
+                                continue;
                         const int32_t score = scorer.Score(p, column, rest, toBeat);
                         if (score > toBeat) {
                             best.Consider(score, f.index, f.plan);

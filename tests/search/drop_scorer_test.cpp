@@ -108,6 +108,91 @@ TEST_F(DropScorers, ScoreAsTheColumnEvaluatorsOnTheLockedGrid)
     }
 }
 
+// The Orvane scorers tell at once which drops of an orientation get past
+// the early stop: never one that beats the bar is left out, nor one that
+// gets past the early stop, and at a bar near the drops' scores many are.
+TEST_F(DropScorers, OrvaneDropsLeftOutAtOnceCannotBeatTheBar)
+{
+    std::mt19937 rng(53);
+    OrvaneDropScorer<false> orvane;
+    OrvaneDropScorer<true> attack;
+    const auto beating = [](auto& scorer, const PieceColumns& p, int from, int to, int32_t bar) -> uint32_t {
+        switch (p.last - p.first) {
+        case 0: return scorer.template Beating<1>(p, from, to, bar);
+        case 1: return scorer.template Beating<2>(p, from, to, bar);
+        case 2: return scorer.template Beating<3>(p, from, to, bar);
+        default: return scorer.template Beating<4>(p, from, to, bar);
+        }
+    };
+    int beats = 0, leftOut = 0, drops = 0;
+    for (int n = 0; n < 150; ++n) {
+        CBoard board = RandomPosition(rng, n % 2 ? Stack::NearlyFullRows : Stack::Any);
+        for (int r = 0; r < kSpawnRows; ++r)
+            for (int c = 0; c < kGridCols; ++c)
+                board.grid[r][c] = 0;
+        const GridShape shape = ShapeOf(board, theSettings.Width);
+        ColumnGrid base;
+        ToColumns(board, shape, base);
+        if (ClearFullRows(base, shape, shape.rows) > 0)
+            continue;
+        const int32_t first = static_cast<int32_t>(rng() % 5);
+        const int32_t lowest = static_cast<int32_t>(rng() % (shape.lastRow + 2));
+        orvane.Prepare(base, shape, first, lowest);
+        attack.Prepare(base, shape, first, lowest);
+        for (int type = 0; type < kPieceTypeCount; ++type) {
+            for (int rotation = 0; rotation < 4; ++rotation) {
+                const PieceColumns& piece = ColumnsOf(type, rotation);
+                const int from = -piece.first, to = shape.width - 1 - piece.last;
+                // The exact scores of the drops that complete no row; INT_MIN for the others.
+                int32_t exact[2][kGridCols + 3];
+                for (int column = from; column <= to; ++column) {
+                    const int rest = DropRow(base, shape, piece, column, 0);
+                    ColumnGrid locked = base;
+                    const uint64_t touched = LockPiece(locked, shape, piece, column, rest);
+                    ColumnGrid cleared = locked;
+                    const bool clears = ClearFullRows(cleared, shape, touched) > 0;
+                    exact[0][column - from] = clears ? INT_MIN : ColumnEvaluateOrvane(locked, shape, first, 0, lowest);
+                    exact[1][column - from] =
+                        clears ? INT_MIN : ColumnEvaluateOrvaneAttack(locked, shape, first, 0, lowest);
+                }
+                for (int e = 0; e < 2; ++e) {
+                    // Each drop's score less one, the bar it only just beats.
+                    for (int d = 0; d <= to - from; ++d) {
+                        if (exact[e][d] == INT_MIN)
+                            continue;
+                        const int32_t bar = exact[e][d] - 1;
+                        const uint32_t set =
+                            e == 0 ? beating(orvane, piece, from, to, bar) : beating(attack, piece, from, to, bar);
+                        for (int i = 0; i <= to - from; ++i) {
+                            if (exact[e][i] == INT_MIN)
+                                continue;
+                            ++drops;
+                            if (exact[e][i] > bar) {
+                                ++beats;
+                                EXPECT_TRUE(set >> i & 1) << "evaluator " << e + 1 << ", case " << n << ", type "
+                                                          << type << " rotation " << rotation << " at " << from + i;
+                            } else if (!(set >> i & 1)) {
+                                // Left out only where the early stop would end its scoring.
+                                ++leftOut;
+                                const int column = from + i, rest = DropRow(base, shape, piece, column, 0);
+                                EXPECT_EQ(e == 0 ? orvane.Score(piece, column, rest, bar)
+                                                 : attack.Score(piece, column, rest, bar),
+                                          bar)
+                                    << "evaluator " << e + 1 << ", case " << n << ", type " << type << " rotation "
+                                    << rotation << " at " << column;
+                            }
+                        }
+                        if (HasFailure())
+                            return;
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_GT(beats, 1000);
+    EXPECT_GT(leftOut, (drops - beats) / 4);
+}
+
 // A first placement's bound from the live board's terms and the columns the
 // piece changed is the bound of the whole board, wherever the piece locks;
 // where it fills a hole the long way is asked for.
