@@ -181,6 +181,15 @@ private:
 
     template <int32_t K>
     int32_t ScoreOfWidth(const PieceColumns& piece, int32_t column, int32_t row, int32_t toBeat);
+    // What a drop's columns give its first early stop, for one drop (V =
+    // int32_t) or a run of them, one in each lane (V = drop_scorer::Lanes):
+    // `rest` is the bound but for its height term.
+    template <typename V>
+    struct FirstStop {
+        V heightSum, holeRise, topHole, tallest, lowest, rest;
+    };
+    template <int32_t K, typename V>
+    FirstStop<V> FirstStopOf(const PieceColumns& piece, int32_t f, V top) const;
 
     static constexpr int32_t kHeights = kGridRows + 1;
     int32_t width_ = 0, lastRow_ = 0, band_ = 0, rebase_ = 0, firstCleared_ = 0, lowestHeight_ = 0;
@@ -801,6 +810,36 @@ template <int32_t K>
     return true;
 }
 
+// The terms left are all penalties (spread too is never negative), every
+// step costing at least 4: a drop that cannot beat the best even without
+// them is not scored further. Holes only rise under a piece, and only where
+// it leaves a gap. `top` is one above the piece's highest rows.
+template <bool Attack>
+template <int32_t K, typename V>
+inline auto OrvaneDropScorer<Attack>::FirstStopOf(const PieceColumns& piece, int32_t f, V top) const
+    -> FirstStop<V>
+{
+    using namespace drop_scorer;
+    constexpr OrvaneWeights kw = kOrvaneWeights<Attack>;
+    V heightSum = Splat<V>(heightSum_), holeRise = Splat<V>(0), topHole = Splat<V>(topHole_);
+    V tallest = Splat<V>(maxHeight_), lowest = Min(At<V>(minBefore_ + f), At<V>(minFrom_ + f + K));
+    for (int32_t n = 0; n < K; ++n) {
+        const int32_t j = piece.first + n, c = f + n;
+        const V h = top - piece.top[j], gap = top - 1 - piece.bottom[j];
+        const V hole = At<V>(hole_ + c);
+        heightSum += Max0(h - rebase_) - At<V>(height_ + c);
+        tallest = Max(tallest, h);
+        lowest = Min(lowest, h);
+        const V raised = gap > At<V>(raw_ + c) ? Max0(gap - rebase_) : hole;
+        holeRise += raised - hole;
+        topHole = Max(topHole, raised);
+    }
+    const V rest = dropBase_ + At<V>(dropSums_ + f + K + 1) - At<V>(dropSums_ + f) + At<V>(dropBump_ + f) -
+                   kw.holeSum * holeRise - kw.topHole * (topHole - topHole_) - kw.maxHeight * tallest -
+                   kw.lowestShift * OrvaneLowestShift(lowest, lowestHeight_);
+    return {heightSum, holeRise, topHole, tallest, lowest, rest};
+}
+
 // ScoreOfWidth's early-stop bound for a run of drops at once, one in each
 // lane. The bound, rest - kw.height * heightSum / w rounded down, beats toBeat
 // exactly when w * (rest - toBeat) > kw.height * heightSum: no division, and
@@ -818,33 +857,15 @@ inline uint32_t OrvaneDropScorer<Attack>::Beating(const PieceColumns& piece, int
     // Far below any bound, so that rest - toBeat cannot overflow.
     toBeat = Max(toBeat, INT32_MIN / 4);
     assert(count <= 32 && from + piece.first >= 0 && to + piece.last < width_);
-    const Lanes zero{};
     uint32_t beating = 0;
     for (int32_t run = 0; run < count; run += kLanes) {
         const int32_t f = from + run + piece.first;
-        Lanes top = LanesAt(raw_ + f) + piece.bottom[piece.first];
+        Lanes top = At<Lanes>(raw_ + f) + piece.bottom[piece.first];
         for (int32_t n = 1; n < K; ++n)
-            top = LanesMax(top, LanesAt(raw_ + f + n) + piece.bottom[piece.first + n]);
-        top += 1;
-        Lanes heightSum = zero + heightSum_, holeRise = zero, topHole = zero + topHole_, tallest = zero + maxHeight_;
-        Lanes lowest = LanesMin(LanesAt(minBefore_ + f), LanesAt(minFrom_ + f + K));
-        for (int32_t n = 0; n < K; ++n) {
-            const int32_t j = piece.first + n;
-            const Lanes h = top - piece.top[j], gap = top - 1 - piece.bottom[j];
-            const Lanes hole = LanesAt(hole_ + f + n);
-            heightSum += LanesMax(h - rebase_, zero) - LanesAt(height_ + f + n);
-            tallest = LanesMax(tallest, h);
-            lowest = LanesMin(lowest, h);
-            const Lanes raised = gap > LanesAt(raw_ + f + n) ? LanesMax(gap - rebase_, zero) : hole;
-            holeRise += raised - hole;
-            topHole = LanesMax(topHole, raised);
-        }
-        const Lanes shift = lowest < lowestHeight_ ? 5 * (lowest - lowestHeight_ + 2) : lowestHeight_ - lowest;
-        const Lanes rest = dropBase_ + LanesAt(dropSums_ + f + K + 1) - LanesAt(dropSums_ + f) +
-                           LanesAt(dropBump_ + f) - kw.holeSum * holeRise - kw.topHole * (topHole - topHole_) -
-                           kw.maxHeight * tallest - kw.lowestShift * shift;
-        const Lanes over = LanesMin(LanesMax(rest - toBeat, zero - 1), zero + (1 << 20));
-        beating |= LaneBits(width_ * over > kw.height * heightSum) << run;
+            top = Max(top, At<Lanes>(raw_ + f + n) + piece.bottom[piece.first + n]);
+        const FirstStop<Lanes> stop = FirstStopOf<K>(piece, f, top + 1);
+        const Lanes over = Min(Max(stop.rest - toBeat, Splat<Lanes>(-1)), Splat<Lanes>(1 << 20));
+        beating |= LaneBits(width_ * over > kw.height * stop.heightSum) << run;
     }
     return count == 32 ? beating : beating & ((1u << count) - 1);
 }
@@ -857,27 +878,10 @@ inline int32_t OrvaneDropScorer<Attack>::ScoreOfWidth(const PieceColumns& piece,
     using namespace drop_scorer;
     const OrvaneConstants& k = Attack ? kOrvaneAttack : kOrvane;
     const int32_t f = column + piece.first, l = f + K - 1, w = width_;
-    // The terms left are all penalties (spread too is never negative), every
-    // step costing at least 4: a drop that cannot beat the best even without
-    // them is not scored further. Holes only rise under a piece, and only
-    // where it leaves a gap.
     constexpr OrvaneWeights kw = kOrvaneWeights<Attack>;
     const int32_t top = lastRow_ + 1 - row;
-    int32_t heightSum = heightSum_, holeRise = 0, topHole = topHole_, tallest = maxHeight_, lowest = INT_MAX;
-    for (int32_t n = 0; n < K; ++n) {
-        const int32_t j = piece.first + n, c = f + n;
-        const int32_t h = top - piece.top[j], gap = top - 1 - piece.bottom[j];
-        heightSum += Max0(h - rebase_) - height_[c];
-        tallest = Max(tallest, h);
-        lowest = Min(lowest, h);
-        const int32_t hole = gap > raw_[c] ? Max0(gap - rebase_) : hole_[c];
-        holeRise += hole - hole_[c];
-        topHole = Max(topHole, hole);
-    }
-    lowest = Min(lowest, Min(minBefore_[f], minFrom_[l + 1]));
-    const int32_t bound = dropBase_ + dropSums_[l + 2] - dropSums_[f] + dropBump_[f] - kw.holeSum * holeRise -
-                          kw.topHole * (topHole - topHole_) - DivSmall(kw.height * heightSum, w) -
-                          kw.maxHeight * tallest - kw.lowestShift * OrvaneLowestShift(lowest, lowestHeight_);
+    const auto [heightSum, holeRise, topHole, tallest, lowest, rest] = FirstStopOf<K>(piece, f, top);
+    const int32_t bound = rest - DivSmall(kw.height * heightSum, w);
     if (bound <= toBeat)
         return toBeat;
     if (!scoring_) [[unlikely]]

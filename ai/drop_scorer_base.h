@@ -98,18 +98,31 @@ inline int32_t RangeSum(const int32_t* sums, int32_t from, int32_t to)
 }
 
 // Eight drops valued at once: each search variant compiles these with the
-// vector instructions of its target.
+// vector instructions of its target. The terms of one drop and of a run of
+// drops are written once, for a value type that is either int32_t or Lanes.
 inline constexpr int32_t kLanes = 8;
 using Lanes = int32_t __attribute__((vector_size(kLanes * sizeof(int32_t))));
 
-inline Lanes LanesAt(const int32_t* p)
+using score_terms::Max;
+using score_terms::Max0;
+using score_terms::Min;
+inline Lanes Min(Lanes a, Lanes b) { return a < b ? a : b; }
+inline Lanes Max(Lanes a, Lanes b) { return a > b ? a : b; }
+inline Lanes Max0(Lanes v) { return Max(v, Lanes{}); }
+
+// The value at p, or the values from p on, one in each lane; v the same in every lane.
+template <typename V>
+inline V At(const int32_t* p)
 {
-    Lanes v;
+    V v;
     std::memcpy(&v, p, sizeof v);
     return v;
 }
-inline Lanes LanesMin(Lanes a, Lanes b) { return a < b ? a : b; }
-inline Lanes LanesMax(Lanes a, Lanes b) { return a > b ? a : b; }
+template <typename V>
+inline V Splat(int32_t v)
+{
+    return V{} + v;
+}
 
 // Bit i set for each lane i that is all ones.
 inline uint32_t LaneBits(Lanes set)

@@ -195,7 +195,9 @@ struct OrvaneTotals {
     int32_t bumpPoints, topHole, heightSum, spread, holeSum, lowestShift, maxHeight, coverPenalty, stepSum, holeSide;
 };
 
-inline int32_t OrvaneLowestShift(int32_t minHeight, int32_t lowestHeight)
+// For one column height, or for a run of them in vector lanes.
+template <typename Heights>
+inline Heights OrvaneLowestShift(Heights minHeight, int32_t lowestHeight)
 {
     return minHeight < lowestHeight ? 5 * (minHeight - lowestHeight + 2) : lowestHeight - minHeight;
 }
