@@ -27,6 +27,19 @@ protected:
     void TearDown() override { theSettings = Settings{}; }
 };
 
+// A board as a first placement leaves it: a random stack, its spawn zone
+// empty; false for one with full rows.
+bool RandomBoard(std::mt19937& rng, int n, GridShape& shape, ColumnGrid& grid)
+{
+    CBoard board = RandomPosition(rng, n % 2 ? Stack::NearlyFullRows : Stack::Any);
+    for (int r = 0; r < kSpawnRows; ++r)
+        for (int c = 0; c < kGridCols; ++c)
+            board.grid[r][c] = 0;
+    shape = ShapeOf(board, theSettings.Width);
+    ToColumns(board, shape, grid);
+    return ClearFullRows(grid, shape, shape.rows) == 0;
+}
+
 template <typename Scorer>
 void ExpectScores(Scorer& scorer, const PieceColumns& piece, int column, int rest, int32_t exact, const char* name,
                   int n)
@@ -54,14 +67,9 @@ TEST_F(DropScorers, ScoreAsTheColumnEvaluatorsOnTheLockedGrid)
             x = rng() % 4 == 0 ? 0.0 : weight(rng);
         const LinearEvaluator evaluator(w);
         LinearDropScorer linear(evaluator);
-        CBoard board = RandomPosition(rng, n % 2 ? Stack::NearlyFullRows : Stack::Any);
-        for (int r = 0; r < kSpawnRows; ++r)
-            for (int c = 0; c < kGridCols; ++c)
-                board.grid[r][c] = 0;
-        const GridShape shape = ShapeOf(board, theSettings.Width);
+        GridShape shape;
         ColumnGrid base;
-        ToColumns(board, shape, base);
-        if (ClearFullRows(base, shape, shape.rows) > 0)
+        if (!RandomBoard(rng, n, shape, base))
             continue;
         const int32_t first = static_cast<int32_t>(rng() % 5);
         // Mostly the lowest column of the board itself, as when the live board clears no row.
@@ -126,14 +134,9 @@ TEST_F(DropScorers, OrvaneDropsLeftOutAtOnceCannotBeatTheBar)
     };
     int beats = 0, leftOut = 0, drops = 0;
     for (int n = 0; n < 150; ++n) {
-        CBoard board = RandomPosition(rng, n % 2 ? Stack::NearlyFullRows : Stack::Any);
-        for (int r = 0; r < kSpawnRows; ++r)
-            for (int c = 0; c < kGridCols; ++c)
-                board.grid[r][c] = 0;
-        const GridShape shape = ShapeOf(board, theSettings.Width);
+        GridShape shape;
         ColumnGrid base;
-        ToColumns(board, shape, base);
-        if (ClearFullRows(base, shape, shape.rows) > 0)
+        if (!RandomBoard(rng, n, shape, base))
             continue;
         const int32_t first = static_cast<int32_t>(rng() % 5);
         const int32_t lowest = static_cast<int32_t>(rng() % (shape.lastRow + 2));
@@ -204,14 +207,9 @@ TEST_F(DropScorers, BoundAfterALockIsTheBoundOfTheWholeBoard)
     OrvaneDropScorer<true> attack[2];
     int filled = 0, compared = 0;
     for (int n = 0; n < 200; ++n) {
-        CBoard board = RandomPosition(rng, n % 2 ? Stack::NearlyFullRows : Stack::Any);
-        for (int r = 0; r < kSpawnRows; ++r)
-            for (int c = 0; c < kGridCols; ++c)
-                board.grid[r][c] = 0;
-        const GridShape shape = ShapeOf(board, theSettings.Width);
+        GridShape shape;
         ColumnGrid live;
-        ToColumns(board, shape, live);
-        if (ClearFullRows(live, shape, shape.rows) > 0)
+        if (!RandomBoard(rng, n, shape, live))
             continue;
         const int32_t lowest = static_cast<int32_t>(rng() % (shape.lastRow + 2));
         const int32_t widest = 1 + static_cast<int32_t>(rng() % 4);
