@@ -40,6 +40,22 @@ bool RandomBoard(std::mt19937& rng, int n, GridShape& shape, ColumnGrid& grid)
     return ClearFullRows(grid, shape, shape.rows) == 0;
 }
 
+// An empty board `width` columns wide and 20 high, column c stacked to height(c).
+template <typename Height>
+void StackedBoard(int width, Height height, GridShape& shape, ColumnGrid& grid)
+{
+    theSettings.Width = width;
+    theSettings.Height = 20;
+    CBoard board{};
+    board.SetDimensions();
+    board.ClearGrid();
+    for (int c = 0; c < width; ++c)
+        for (int k = 0; k < height(c); ++k)
+            board.grid[board.lastRow - k][c] = 1;
+    shape = ShapeOf(board, width);
+    ToColumns(board, shape, grid);
+}
+
 template <typename Scorer>
 void ExpectScores(Scorer& scorer, const PieceColumns& piece, int column, int rest, int32_t exact, const char* name,
                   int n)
@@ -272,20 +288,10 @@ TEST_F(DropScorers, BoundAfterALockOverAPitIsTheBoundOfTheWholeBoard)
     for (const int width : {4, 5, 10}) {
         for (int pit = 1; pit <= 4; ++pit) {
             for (int at = 0; at + pit <= width; ++at) {
-                theSettings.Width = width;
-                theSettings.Height = 20;
-                CBoard board{};
-                board.SetDimensions();
-                board.ClearGrid();
                 // The pit's floor steps, so that the lock's columns end at different heights.
-                for (int c = 0; c < width; ++c) {
-                    const int h = c >= at && c < at + pit ? (c - at) % 2 : 6;
-                    for (int k = 0; k < h; ++k)
-                        board.grid[board.lastRow - k][c] = 1;
-                }
-                const GridShape shape = ShapeOf(board, width);
+                GridShape shape;
                 ColumnGrid live;
-                ToColumns(board, shape, live);
+                StackedBoard(width, [&](int c) { return c >= at && c < at + pit ? (c - at) % 2 : 6; }, shape, live);
                 for (int widest = 1; widest <= std::min(width, 4); ++widest) {
                     orvane[0].PrepareLive(live, shape, 0, widest);
                     attack[0].PrepareLive(live, shape, 0, widest);
@@ -338,20 +344,15 @@ TEST_F(DropScorers, OrvaneBoundsHoldAtTheWalls)
     for (const int width : {4, 6, 10}) {
         for (const auto& left : profiles) {
             for (const auto& right : profiles) {
-                theSettings.Width = width;
-                theSettings.Height = 20;
-                CBoard board{};
-                board.SetDimensions();
-                board.ClearGrid();
-                for (int c = 0; c < width; ++c) {
-                    const int h = c == 0 ? left[0] : c == 1 ? left[1] : c == width - 1 ? right[0]
-                                                   : c == width - 2 ? right[1] : 5;
-                    for (int k = 0; k < h; ++k)
-                        board.grid[board.lastRow - k][c] = 1;
-                }
-                const GridShape shape = ShapeOf(board, width);
+                GridShape shape;
                 ColumnGrid base;
-                ToColumns(board, shape, base);
+                StackedBoard(
+                    width,
+                    [&](int c) {
+                        return c == 0 ? left[0] : c == 1 ? left[1] : c == width - 1 ? right[0]
+                                                         : c == width - 2 ? right[1] : 5;
+                    },
+                    shape, base);
                 for (const int32_t lowest : {0, 1, 4}) {
                     orvane.Prepare(base, shape, 0, lowest);
                     attack.Prepare(base, shape, 0, lowest);
