@@ -588,8 +588,8 @@ inline int32_t OrvaneDropScorer<Attack>::Bound(int32_t widest) const
 {
     using namespace drop_scorer;
     const int32_t w = width_;
-    const int32_t leftWall = kWallStepPoints[Min(Max0(height_[1] - height_[0]), 6)];
-    const int32_t rightWall = kWallStepPoints[Min(Max0(height_[w - 2] - height_[w - 1]), 6)];
+    const int32_t leftWall = OrvaneWallStep(height_[1], height_[0]);
+    const int32_t rightWall = OrvaneWallStep(height_[w - 2], height_[w - 1]);
     int32_t recovered = 0;
     int32_t highestLowest = minFrom_[0];
     for (int32_t f = 0; f + widest <= w; ++f) {
@@ -626,8 +626,8 @@ inline void OrvaneDropScorer<Attack>::PrepareLive(const ColumnGrid& live, const 
     b.topHole = topHole_;
     b.bumpTotal = bumpTotal_;
     b.stepTotal = stepTotal_;
-    b.leftWall = kWallStepPoints[Min(Max0(height_[1] - height_[0]), 6)];
-    b.rightWall = kWallStepPoints[Min(Max0(height_[w - 2] - height_[w - 1]), 6)];
+    b.leftWall = OrvaneWallStep(height_[1], height_[0]);
+    b.rightWall = OrvaneWallStep(height_[w - 2], height_[w - 1]);
     for (int32_t x = -kPad; x < w + kPad; ++x) {
         const int32_t c = Min(Max(x, 0), w - 1);
         const bool bumps = x >= 1 && x <= w - 2, steps = x >= 1 && x <= w - 1;
@@ -747,11 +747,11 @@ template <int32_t K>
     // and then its window is one of those from first - 5 to first + K + 1.
     int32_t leftWall = b.leftWall, rightWall = b.rightWall;
     if (first <= 1) {
-        leftWall = kWallStepPoints[Min(Max0(height[3 - first] - height[2 - first]), 6)];
+        leftWall = OrvaneWallStep(height[3 - first], height[2 - first]);
         starts[5 - first] += kBumpWeight * (leftWall - b.leftWall);
     }
     if (first + K >= w - 1 && windows > 0) {
-        rightWall = kWallStepPoints[Min(Max0(height[w - first] - height[w + 1 - first]), 6)];
+        rightWall = OrvaneWallStep(height[w - first], height[w + 1 - first]);
         starts[windows + 4 - first] += kBumpWeight * (rightWall - b.rightWall);
     }
 

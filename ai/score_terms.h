@@ -152,10 +152,14 @@ inline int32_t OrvaneBump(const int32_t* h, int32_t x)
     return kBumpTable.points[kBumpTable.left[h[x - 1] - h[x] + span] + kBumpTable.right[h[x + 1] - h[x] + span]];
 }
 
+// Orvane: wall-step points of one wall, from the re-based heights of the
+// column next to it and of the wall column.
+inline int32_t OrvaneWallStep(int32_t inner, int32_t wall) { return kWallStepPoints[Min(Max0(inner - wall), 6)]; }
+
 // Orvane: wall-step points of both walls, on re-based heights.
 inline int32_t OrvaneWalls(const int32_t* h, int32_t w)
 {
-    return kWallStepPoints[Min(Max0(h[1] - h[0]), 6)] + kWallStepPoints[Min(Max0(h[w - 2] - h[w - 1]), 6)];
+    return OrvaneWallStep(h[1], h[0]) + OrvaneWallStep(h[w - 2], h[w - 1]);
 }
 
 // Orvane: step cost of the pair x - 1, x.
